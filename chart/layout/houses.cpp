@@ -1,0 +1,91 @@
+// Axes and house cusps of one wheel. The descendant and imum coeli are the
+// exact opposite points of the ascendant and midheaven, so a cusp that equals
+// any drawn axis point is recognised without floating-point error.
+#include "chart/layout/houses.hpp"
+
+#include <algorithm>
+
+#include "chart/geometry.hpp"
+#include "chart/themes.hpp"
+
+namespace tellavor::chart {
+namespace {
+
+Point polar(double radius, double angle, double orientation) {
+  return polar_point(radius, angle - orientation);
+}
+
+}  // namespace
+
+void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
+                   const WheelRadii& radii, double orientation, const ChartTheme& theme,
+                   std::vector<CuspLine>& lines, std::vector<LabelSource>& labels) {
+  std::vector<const Longitude*> drawn_axis_points;
+  Longitude opposites[2];
+
+  auto add_axis = [&](const Longitude& point, std::uint8_t axis, std::string_view text,
+                      std::string_view opposite_text, Longitude& opposite) {
+    const double angle = point.degrees;
+    CuspLine half;
+    half.axis = axis;
+    half.from = polar(radii.axis_inner, angle, orientation);
+    if (axis == 0) {
+      half.end = 0;
+      half.to = polar(radii.angle_end, angle, orientation);
+      half.tip = polar(radii.angle_end + theme.arrow_tip_offset, angle, orientation);
+      const Point base = polar(radii.angle_end + theme.arrow_tip_offset - theme.arrow_length,
+                               angle, orientation);
+      const Point unit = polar(1.0, angle, orientation);
+      // The unit vector across the axis.
+      const double ox = unit.y - kCentre;
+      const double oy = kCentre - unit.x;
+      half.corner_a = Point{base.x - theme.arrow_half_width * ox, base.y - theme.arrow_half_width * oy};
+      half.corner_b = Point{base.x + theme.arrow_half_width * ox, base.y + theme.arrow_half_width * oy};
+    } else {
+      half.end = 1;
+      half.to = polar(radii.angle_end - theme.axis_dot_radius, angle, orientation);
+      half.dot_centre = polar(radii.angle_end, angle, orientation);
+      half.dot_radius = theme.axis_dot_radius;
+    }
+    lines.push_back(half);
+
+    opposite = opposite_point(point);
+    CuspLine other;
+    other.axis = axis;
+    other.end = 2;
+    other.from = polar(radii.axis_inner, opposite.degrees, orientation);
+    other.to = polar(radii.cusp_outer, opposite.degrees, orientation);
+    lines.push_back(other);
+
+    labels.push_back(LabelSource{text, point});
+    labels.push_back(LabelSource{opposite_text, opposite});
+    drawn_axis_points.push_back(&point);
+    drawn_axis_points.push_back(&opposite);
+  };
+
+  if (wheel.asc && visibility.asc_dsc) add_axis(*wheel.asc, 0, ANGLE_LABELS[0], ANGLE_LABELS[1], opposites[0]);
+  if (wheel.mc && visibility.mc_ic) add_axis(*wheel.mc, 1, ANGLE_LABELS[2], ANGLE_LABELS[3], opposites[1]);
+
+  if (!wheel.cusps || !visibility.houses) return;
+  for (std::size_t k = 0; k < 12; ++k) {
+    const Longitude& cusp = (*wheel.cusps)[k];
+    const bool on_axis = std::any_of(drawn_axis_points.begin(), drawn_axis_points.end(),
+                                     [&](const Longitude* p) {
+                                       return static_cast<const ExactArcseconds&>(*p) ==
+                                              static_cast<const ExactArcseconds&>(cusp);
+                                     });
+    if (on_axis) continue;
+    const double angle = cusp.degrees;
+    CuspLine line;
+    line.axis = 2;
+    line.end = 2;
+    line.from = polar(radii.cusp_inner, angle, orientation);
+    line.to = polar(radii.cusp_outer, angle, orientation);
+    line.band_from = polar(radii.band_from, angle, orientation);
+    line.band_to = polar(radii.band_to, angle, orientation);
+    lines.push_back(line);
+    labels.push_back(LabelSource{HOUSE_NUMERALS[k], cusp});
+  }
+}
+
+}  // namespace tellavor::chart

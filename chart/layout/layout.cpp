@@ -1,0 +1,322 @@
+// Chart layout. One wheel uses fixed radii inside the 600 x 600 square; several
+// wheels nest outwards from the aspect circle, each ring as wide as its lines
+// and labels need, and the view box grows around them and the legend.
+#include "chart/layout/layout.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "chart/layout/aspect_lines.hpp"
+#include "chart/layout/houses.hpp"
+#include "chart/longitude.hpp"
+#include "chart/themes.hpp"
+
+namespace tellavor::chart {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+bool flag_or(const std::optional<bool>& a, const std::optional<bool>& b) {
+  if (a) return *a;
+  if (b) return *b;
+  return true;
+}
+
+WheelVisibility visibility_of(const WheelSpec& wheel, const VisibilityRow& chart) {
+  const VisibilityRow& w = wheel.visibility;
+  auto axis = [&](Visibility item) {
+    if (w[item]) return *w[item];
+    if (w[Visibility::Angles]) return *w[Visibility::Angles];
+    if (chart[item]) return *chart[item];
+    if (chart[Visibility::Angles]) return *chart[Visibility::Angles];
+    return true;
+  };
+  WheelVisibility v;
+  v.houses = flag_or(w[Visibility::Houses], chart[Visibility::Houses]);
+  v.labels = flag_or(w[Visibility::Labels], chart[Visibility::Labels]);
+  v.asc_dsc = axis(Visibility::AscDsc);
+  v.mc_ic = axis(Visibility::McIc);
+  return v;
+}
+
+WheelRadii one_wheel_radii() {
+  WheelRadii r;
+  r.axis_inner = 0.0;
+  r.cusp_inner = 180.0;
+  r.cusp_outer = 314.0;
+  r.angle_end = 324.0;
+  r.band_from = 254.0;
+  r.band_to = 292.0;
+  r.leader = 254.0;
+  r.glyph = 225.0;
+  r.degree_label = 200.0;
+  r.house_label = 356.0;
+  return r;
+}
+
+WheelRadii ring_radii(double b) {
+  WheelRadii r;
+  r.axis_inner = b;
+  r.cusp_inner = b;
+  r.cusp_outer = b + 92.0;
+  r.angle_end = b + 96.0;
+  r.band_from = b + 80.0;
+  r.band_to = b + 80.0;
+  r.leader = b + 80.0;
+  r.glyph = b + 46.0;
+  r.degree_label = b + 21.0;
+  r.house_label = b + 129.0;
+  return r;
+}
+
+// Lays out one wheel's lines, labels and bodies. Colours and radii of the ring
+// are filled by the caller.
+WheelLayout layout_wheel(const WheelSpec& wheel, const WheelVisibility& visibility,
+                         const WheelRadii& radii, bool several, double orientation,
+                         const ChartTheme& theme) {
+  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  WheelLayout out;
+
+  std::vector<CuspLine> lines;
+  std::vector<LabelSource> labels;
+  layout_houses(wheel, visibility, radii, orientation, theme, lines, labels);
+  if (!lines.empty()) {
+    if (visibility.labels) {
+      std::vector<double> angles;
+      angles.reserve(labels.size());
+      for (const LabelSource& l : labels) angles.push_back(l.longitude.degrees);
+      const double min_sep = several ? (48.0 / radii.house_label) * kDegreesPerRadian : 8.0;
+      const std::vector<double> spread = spread_angles(
+          angles,
+          [&](std::size_t i, std::size_t j) {
+            return total_order_less(normalize_degrees(angles[i]), normalize_degrees(angles[j]));
+          },
+          min_sep);
+      out.house_labels.reserve(labels.size());
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        Point p = polar(radii.house_label, spread[i]);
+        p.y = p.y + 5.0;
+        out.house_labels.push_back(HouseLabel{
+            labels[i].text, p,
+            static_cast<std::uint8_t>((labels[i].longitude.arc_minutes % 1800) / 60)});
+      }
+    }
+    out.cusp_lines = std::move(lines);
+  }
+
+  const auto& placements = wheel.placements;
+  std::vector<double> angles;
+  angles.reserve(placements.size());
+  for (const BodyPlacement& p : placements) angles.push_back(arcseconds_to_degrees(p.longitude));
+  const double min_sep = several ? (34.0 / radii.degree_label) * kDegreesPerRadian : 8.0;
+  const std::vector<double> spread = spread_angles(
+      angles,
+      [&](std::size_t i, std::size_t j) {
+        return static_cast<const ExactArcseconds&>(placements[i].longitude) <
+               static_cast<const ExactArcseconds&>(placements[j].longitude);
+      },
+      min_sep);
+  out.bodies.reserve(placements.size());
+  for (std::size_t i = 0; i < placements.size(); ++i) {
+    const double t = angles[i];
+    const double s = spread[i];
+    PlacedBody body;
+    body.placement = &placements[i];
+    body.glyph_point = polar(radii.glyph, s);
+    body.leader_start = polar(radii.leader, t);
+    body.leader_control = polar(radii.leader, s);
+    body.leader_end = polar(radii.glyph + 13.0, s);
+    body.show_label = visibility.labels;
+    if (body.show_label) {
+      body.label_point = polar(radii.degree_label, s);
+      body.label_point.y = body.label_point.y + 3.0;
+    }
+    body.retrograde = placements[i].retrograde;
+    if (body.retrograde) {
+      body.retrograde_point = polar(radii.degree_label, s);
+      body.retrograde_point.y = body.retrograde_point.y + 14.0;
+    }
+    out.bodies.push_back(body);
+  }
+  return out;
+}
+
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double segment_distance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+  if (t < 0.0) {
+    t = 0.0;
+  } else if (t > 1.0) {
+    t = 1.0;
+  }
+  return distance(p, Point{a.x + t * dx, a.y + t * dy});
+}
+
+// Whether a badge at screen angle `angle` keeps clear of the wheel's own content.
+bool badge_clear(const WheelLayout& wheel, double glyph_radius, double angle) {
+  const Point p = polar_point(glyph_radius + 20.0, angle);
+  if (wheel.cusp_lines) {
+    for (const CuspLine& line : *wheel.cusp_lines) {
+      if (!(segment_distance(p, line.from, line.to) >= 17.0)) return false;
+    }
+  }
+  for (const PlacedBody& body : wheel.bodies) {
+    if (!(distance(p, body.glyph_point) >= 26.0)) return false;
+    if (!(segment_distance(p, body.leader_start, body.leader_end) >= 24.0)) return false;
+  }
+  return true;
+}
+
+// Candidate k = 0, -1, +1, -2, +2, ..., -719, +719, -720 (1,440 in all).
+double badge_candidate(int index) {
+  const int k = index == 0 ? 0 : ((index % 2 == 1) ? -((index + 1) / 2) : index / 2);
+  return 270.0 + static_cast<double>(k) * 0.25;
+}
+constexpr int kBadgeCandidates = 1440;
+
+std::size_t char_count(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+ChartLayout layout_chart(const RenderChart& chart, const ChartTheme& theme) {
+  ChartLayout out;
+  const std::size_t n = chart.wheels.size();
+  const bool several = n > 1;
+
+  double orientation = 0.0;
+  if (chart.orientation.kind == ChartOrientation::Kind::Asc &&
+      chart.orientation.wheel < n && chart.wheels[chart.orientation.wheel].asc) {
+    orientation = chart.wheels[chart.orientation.wheel].asc->degrees;
+  }
+  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+
+  if (chart.title) {
+    out.title = *chart.title;
+  } else if (n == 1 && chart.wheels[0].title) {
+    out.title = *chart.wheels[0].title;
+  }
+  out.aspect_radius = several ? 160.0 : 180.0;
+  out.mask_size = 600.0;
+
+  // Wheels from the innermost (last) outwards; the base radius grows.
+  out.wheels.resize(n);
+  std::vector<double> glyph_radii(n);
+  double base = chart.aspects.empty() ? 160.0 : 160.0 + 18.0 * static_cast<double>(n);
+  for (std::size_t idx = n; idx-- > 0;) {
+    const WheelSpec& spec = chart.wheels[idx];
+    const WheelVisibility visibility = visibility_of(spec, chart.visibility);
+    const WheelRadii radii = several ? ring_radii(base) : one_wheel_radii();
+    WheelLayout wheel = layout_wheel(spec, visibility, radii, several, orientation, theme);
+    glyph_radii[idx] = radii.glyph;
+    if (several) {
+      double next = base + 80.0;
+      if (wheel.cusp_lines) next += visibility.labels ? 76.0 : 32.0;
+      wheel.ring_radius = next;
+      base = next;
+    } else {
+      wheel.ring_radius = 254.0;
+    }
+    wheel.legend_label = spec.label ? std::string_view(*spec.label)
+                         : spec.title ? std::string_view(*spec.title)
+                                      : std::string_view();
+    wheel.colour = spec.accent ? std::string_view(*spec.accent) : theme.wheel_colours[idx];
+    wheel.leader_colour = spec.accent ? std::string_view(*spec.accent) : theme.leader_stroke;
+    out.wheels[idx] = std::move(wheel);
+  }
+
+  if (several) {
+    // Ring badges: one common angle near the top if possible, else one per wheel.
+    bool found = false;
+    for (int i = 0; i < kBadgeCandidates && !found; ++i) {
+      const double angle = badge_candidate(i);
+      bool all = true;
+      for (std::size_t w = 0; w < n && all; ++w) all = badge_clear(out.wheels[w], glyph_radii[w], angle);
+      if (all) {
+        for (std::size_t w = 0; w < n; ++w) out.wheels[w].badge = polar_point(glyph_radii[w] + 20.0, angle);
+        found = true;
+      }
+    }
+    if (!found) {
+      for (std::size_t w = 0; w < n; ++w) {
+        double chosen = 270.0;
+        for (int i = 0; i < kBadgeCandidates; ++i) {
+          const double angle = badge_candidate(i);
+          if (badge_clear(out.wheels[w], glyph_radii[w], angle)) {
+            chosen = angle;
+            break;
+          }
+        }
+        out.wheels[w].badge = polar_point(glyph_radii[w] + 20.0, chosen);
+      }
+    }
+
+    const double outer_base = base;  // B: the ring radius of the outermost wheel
+    out.band_inner = outer_base + 14.0;
+    out.band_outer = out.band_inner + 38.0;
+    const double r = out.band_outer + 8.0;
+    std::size_t c = 0;
+    for (const WheelLayout& w : out.wheels) c = std::max(c, char_count(w.legend_label));
+    const double legend = static_cast<double>(c) * 15.0 + 64.0;
+    const double ring_size = static_cast<double>(n) * 22.0 + r * 2.0 + 8.0;
+    const double size = ring_size > legend ? ring_size : legend;
+    out.view_box = {-(size * 0.5 - 300.0), 300.0 - r, size, size};
+    out.width = size;
+    out.height = size;
+    out.legend_origin = r * 2.0 < legend ? Point{20.0 - (size * 0.5 - 300.0), r + 300.0 + 12.0}
+                                         : Point{20.0 + (300.0 - r), r + 300.0 + 12.0};
+  } else {
+    const WheelLayout& w = out.wheels[0];
+    double m = 0.0;
+    if (w.cusp_lines) {
+      if (!w.house_labels.empty()) {
+        m = 84.0;
+      } else {
+        bool marked = false;
+        for (const CuspLine& line : *w.cusp_lines) marked = marked || line.end != 2;
+        m = marked ? 37.0 : 20.0;
+      }
+    }
+    out.view_box = {-m, -m, 600.0 + 2.0 * m, 600.0 + 2.0 * m};
+    out.width = (300.0 + m) * 2.0;
+    out.height = out.width;
+    out.band_outer = 292.0;
+    out.band_inner = 254.0;
+    out.legend_origin = Point{0.0, 0.0};
+  }
+
+  for (int i = 0; i < 12; ++i) {
+    const double a = static_cast<double>(30 * i);
+    SignSector& s = out.sectors[static_cast<std::size_t>(i)];
+    s.outer_start = polar(out.band_outer, a);
+    s.inner_start = polar(out.band_inner, a);
+    s.outer_end = polar(out.band_outer, static_cast<double>(30 * i + 30));
+    s.glyph_point = polar((out.band_outer + out.band_inner) * 0.5, static_cast<double>(30 * i + 15));
+    s.sign = static_cast<std::uint8_t>(i);
+  }
+  for (int d = 0; d < 360; ++d) {
+    const double length = d % 10 == 0 ? 14.0 : d % 5 == 0 ? 10.0 : 6.0;
+    TickLine& t = out.ticks[static_cast<std::size_t>(d)];
+    t.outer = polar(out.band_inner, static_cast<double>(d));
+    t.inner = polar(out.band_inner - length, static_cast<double>(d));
+  }
+
+  if (!chart.aspects.empty()) {
+    AspectLinesLayout lines =
+        layout_aspect_lines(chart, orientation, out.aspect_radius, out.wheels, theme);
+    out.aspect_lines = std::move(lines.aspect_lines);
+    out.endpoint_markers = std::move(lines.endpoint_markers);
+    out.line_tags = std::move(lines.line_tags);
+  }
+  return out;
+}
+
+}  // namespace tellavor::chart

@@ -1,0 +1,105 @@
+// Number and text formatting for the SVG writer: hundredths with halves away
+// from zero, and XML escaping that never lets a control character through.
+#include "chart/render.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace tellavor::chart {
+
+void fmt_svg_number(std::string& out, double x) {
+  const double scaled = std::round(x * 100.0);  // halves away from zero
+  std::int64_t n = 0;
+  if (std::isnan(scaled)) {
+    n = 0;
+  } else if (scaled >= 9.2e18) {
+    n = INT64_MAX;
+  } else if (scaled <= -9.2e18) {
+    n = INT64_MIN + 1;
+  } else {
+    n = static_cast<std::int64_t>(scaled);
+  }
+  if (n < 0) {
+    out.push_back('-');
+    n = -n;
+  }
+  const std::int64_t whole = n / 100;
+  const std::int64_t frac = n % 100;
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole);
+  (void)ec;
+  out.append(buf, end);
+  if (frac == 0) return;
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + frac / 10));
+  if (frac % 10 != 0) out.push_back(static_cast<char>('0' + frac % 10));
+}
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the well-formed UTF-8 sequence at text[i] and its scalar value, or
+// 0 when the bytes there are not well-formed.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  std::size_t len = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2; cp = b0 & 0x1F; min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3; cp = b0 & 0x0F; min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4; cp = b0 & 0x07; min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > text.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+}  // namespace
+
+void write_xml_escaped(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decode_utf8(text, i, cp);
+    if (len == 0) {
+      // A byte that starts no well-formed character stands for one bad character.
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    switch (cp) {
+      case U'&': out.append("&amp;"); break;
+      case U'<': out.append("&lt;"); break;
+      case U'>': out.append("&gt;"); break;
+      case U'"': out.append("&quot;"); break;
+      case U'\'': out.append("&apos;"); break;
+      case U'\t':
+      case U'\n':
+      case U'\r': out.push_back(static_cast<char>(cp)); break;
+      default:
+        if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) {
+          out.append(kReplacement);
+        } else {
+          out.append(text.substr(i, len));
+        }
+    }
+    i += len;
+  }
+}
+
+}  // namespace tellavor::chart
