@@ -1,0 +1,159 @@
+// build_chart: the whole-chart checks (orientation, complete cusps, manual aspect lines),
+// the derived cusps and angles, and the gathering of every fault in a fixed order:
+// chart level, then wheel by wheel, then layer by layer.
+#include <map>
+
+#include "chart/aspects.hpp"
+#include "chart/builder/builder.hpp"
+
+namespace tellavor::chart {
+namespace {
+
+constexpr FieldRef at(PathField field) { return FieldRef{field, 0}; }
+
+const BodyPlacement* find_placement(const WheelSpec& wheel, ChartBody body) {
+  for (const BodyPlacement& p : wheel.placements) {
+    if (p.body == body) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder) {
+  Diagnostics& chart_diagnostics = builder.diagnostics_;
+  if (builder.wheels_.empty()) {
+    chart_diagnostics.raise(fault::NoWheels{}, at(PathField::Whole), builder.span_);
+  }
+
+  for (const auto& target : builder.orientation_targets_) {
+    std::size_t wheel = 0;
+    if (target.id) {
+      const auto resolved = builder.resolve_chart_ref(*target.id, PathField::Id, target.span);
+      if (!resolved) continue;
+      wheel = *resolved;
+    }
+    if (!target.first) continue;
+    builder.orientation_ = ChartOrientation::asc(wheel);
+    if (wheel < builder.wheels_.size() && !builder.wheels_[wheel].has_ascendant_) {
+      chart_diagnostics.raise(fault::AscendantRequired{builder.wheels_[wheel].spec_.name},
+                              at(PathField::Value), target.span);
+    }
+  }
+
+  ChartSpec spec;
+  spec.orientation = builder.orientation_;
+  spec.title = std::move(builder.title_);
+  spec.theme = std::move(builder.theme_);
+  spec.canvas = std::move(builder.canvas_);
+  spec.options = std::move(builder.options_);
+  spec.visibility = builder.visibility_;
+
+  std::vector<BuilderError> faults = std::move(chart_diagnostics.errors);
+
+  for (WheelBuilder& wheel : builder.wheels_) {
+    if (wheel.any_house_declared_) {
+      std::vector<std::uint8_t> missing;
+      for (std::uint8_t h = 1; h <= 6; ++h) {
+        if (!wheel.house_declared_[h - 1].declared) missing.push_back(h);
+      }
+      if (!missing.empty()) {
+        wheel.diagnostics_.raise(fault::MissingHouseCusps{std::move(missing)}, at(PathField::Whole),
+                                 wheel.latest_house_span_);
+      }
+    }
+
+    WheelSpec& w = wheel.spec_;
+    bool complete = !wheel.order_fault_reported_;
+    for (const auto& cusp : wheel.house_cusps_) complete = complete && cusp.has_value();
+    if (complete) {
+      std::array<Longitude, 12> cusps;
+      for (std::size_t i = 0; i < 6; ++i) {
+        cusps[i] = std::move(*wheel.house_cusps_[i]);
+        cusps[i + 6] = opposite_point(cusps[i]);
+      }
+      w.cusps = std::move(cusps);
+      if (!w.asc) {
+        w.asc = (*w.cusps)[0];
+        w.asc_from_cusps = true;
+      }
+      if (!w.mc) {
+        w.mc = (*w.cusps)[9];
+        w.mc_from_cusps = true;
+      }
+    }
+
+    for (BuilderError& e : wheel.diagnostics_.errors) {
+      if (wheel.named_) e.chart = w.name;
+      faults.push_back(std::move(e));
+    }
+    spec.wheels.push_back(std::move(w));
+  }
+
+  if (spec.title) {
+    spec.display_title = spec.title;
+  } else if (spec.wheels.size() == 1) {
+    spec.display_title = spec.wheels.front().title;
+  }
+
+  std::uint64_t kept_before = 0;
+  for (LayerBuilder& layer : builder.layers_) {
+    Diagnostics& d = layer.diagnostics_;
+    const bool automatic = layer.mode_ == LayerMode::Auto;
+    const std::uint64_t a = layer.wheel_a_;
+    const std::uint64_t b = layer.wheel_b_;
+    std::vector<AspectEntry> kept;
+    using End = std::pair<std::uint64_t, ChartBody>;
+    std::map<std::pair<End, End>, Span> used;
+
+    for (const auto& line : layer.lines_) {
+      if (automatic) d.raise(fault::ManualInAutoMode{}, at(PathField::LineKind), line.span);
+      if (!layer.resolved_) continue;
+
+      const BodyPlacement* from = find_placement(spec.wheels[a], line.from);
+      const BodyPlacement* to = find_placement(spec.wheels[b], line.to);
+      if (from == nullptr) {
+        d.raise(fault::NotPlaced{a, line.from}, at(PathField::From), line.span);
+        d.errors.back().chart = spec.wheels[a].name;
+      }
+      if (to == nullptr) {
+        d.raise(fault::NotPlaced{b, line.to}, at(PathField::To), line.span);
+        d.errors.back().chart = spec.wheels[b].name;
+      }
+      if (line.from == line.to && a == b) {
+        d.raise(fault::SameEndpoint{a, line.from}, at(PathField::To), line.span);
+        continue;
+      }
+      if (from == nullptr || to == nullptr || automatic) continue;
+
+      const End end_from{a, line.from};
+      const End end_to{b, line.to};
+      const auto key = end_from < end_to ? std::pair{end_from, end_to} : std::pair{end_to, end_from};
+      if (const auto [it, inserted] = used.try_emplace(key, line.span); !inserted) {
+        d.raise(fault::Duplicate{duplicate_key::AspectPair{a, line.from, b, line.to}, it->second,
+                                 at(PathField::From)},
+                at(PathField::From), line.span);
+        continue;
+      }
+      const ResolvedOrb orb = orb_for_kind(line.kind, spec.options, layer.options_);
+      if (auto checked = check_manual_aspect(from->longitude, to->longitude, line.kind, orb); checked) {
+        kept.push_back(AspectEntry{a, line.from, b, line.to, kept_before + kept.size(), line.kind});
+      } else {
+        d.raise(fault::AngleOutOfOrb{line.kind, a, line.from, b, line.to,
+                                     std::move(checked.error().separation),
+                                     std::move(checked.error().orb)},
+                at(PathField::LineKind), line.span);
+      }
+    }
+
+    kept_before += kept.size();
+    for (BuilderError& e : d.errors) faults.push_back(std::move(e));
+    spec.layers.push_back(AspectLayer{std::move(kept), std::move(layer.options_), a, b, layer.mode_});
+  }
+
+  if (!faults.empty()) return std::unexpected(std::move(faults));
+  spec.aspects = compute_aspects(spec);
+  return spec;
+}
+
+}  // namespace tellavor::chart
