@@ -1,0 +1,23 @@
+// Debug forms of plain values inside the engine's English messages: a float
+// in the shortest form that reads back to the same double, always with a
+// fraction or an exponent (70.0, 66.5607..., 1e-7), and quoted texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tellavor::astronomy {
+
+// Appends the debug form of `v`: plain digits with ".0" on whole values for
+// magnitudes from 1e-4 below 1e16, otherwise exponent form (1e-7, 2.5e16);
+// NaN, inf and -inf for the non-finite values.
+void append_debug_f64(std::string& out, double v);
+
+// Appends `v` in its plain display form: the shortest decimal that reads back
+// to the same double, without a fraction when whole (2451545, 2451545.25).
+void append_display_f64(std::string& out, double v);
+
+// Appends `text` in double quotes with backslash escapes.
+void append_debug_quoted(std::string& out, std::string_view text);
+
+}  // namespace tellavor::astronomy
