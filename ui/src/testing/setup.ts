@@ -1,0 +1,2 @@
+// Vitest set-up: the DOM matchers (toBeVisible, toHaveTextContent, ...).
+import '@testing-library/jest-dom/vitest';
