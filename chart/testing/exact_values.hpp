@@ -5,7 +5,7 @@
 
 #include "chart/longitude.hpp"
 
-namespace tellavor::chart::testing {
+namespace tellavor::chart::fixtures {
 
 // A longitude from a decimal degree text; the text must be valid.
 inline Longitude degrees_lon(std::string_view text) {
@@ -17,4 +17,4 @@ inline Longitude dms_lon(std::string_view d, std::string_view m, std::string_vie
   return longitude_from_exact(dms_to_arcseconds({d, m, s}, 0).value());
 }
 
-}  // namespace tellavor::chart::testing
+}  // namespace tellavor::chart::fixtures
