@@ -10,13 +10,17 @@
 #include <functional>
 
 #include "astronomy/positions/testing/bundled_ephemeris.hpp"
+#include "astronomy/positions/testing/erfa_oracle.hpp"
 #include "astronomy/time/delta.hpp"
 
 namespace tellavor::astronomy {
 namespace {
 
+using testing::C_KM_PER_DAY;
+using testing::erfa_place;
+using testing::Reference;
+
 constexpr double MICROARCSEC_DEG = 1e-6 / 3600.0;
-constexpr double C_KM_PER_DAY = 299792.458 * 86400.0;
 
 // A source from a function of (naif, jd_tdb); bodies without a function are missing.
 class FakeSource final : public EphemerisSource {
@@ -31,60 +35,6 @@ class FakeSource final : public EphemerisSource {
 };
 
 StateVector at(double x, double y, double z) { return {{x, y, z}, {0, 0, 0}}; }
-
-// Lon/lat (degrees) and distance (AU) by ERFA's routines for the same states.
-struct Reference {
-  double lon, lat, distance;
-};
-
-Reference erfa_place(const EphemerisSource& src, std::int32_t naif, double tt) {
-  const double tdb = tt + tdb_minus_tt(tt) / 86400.0;
-  const StateVector earth = *src.state(399, tdb);
-  const StateVector sun = *src.state(10, tdb);
-  double tau = 0, r[3] = {};
-  for (int k = 0; k < 20; ++k) {
-    const StateVector s = *src.state(naif, tdb - tau);
-    const double delta = ((tdb - (tdb - tau)) - tau) * 86400.0;
-    for (int i = 0; i < 3; ++i) r[i] = s.position[i] + s.velocity[i] * delta - earth.position[i];
-    const double next = eraPm(r) / C_KM_PER_DAY;
-    if (std::fabs(next - tau) <= 1e-12) break;
-    tau = next;
-  }
-  double e[3], eh[3], em, p[3], rl;
-  for (int i = 0; i < 3; ++i) e[i] = earth.position[i] - sun.position[i];
-  eraPn(e, &em, eh);
-  em /= 149597870.7;
-  eraPn(r, &rl, p);
-  if (naif != 10) {
-    double q[3], qh[3], ql, p1[3], pl;
-    for (int i = 0; i < 3; ++i) q[i] = r[i] + e[i];
-    eraPn(q, &ql, qh);
-    const double half = (std::asin(std::fmin(695700.0 / (em * 149597870.7), 1.0)) +
-                         std::asin(std::fmin(695700.0 / ql, 1.0))) / 2;
-    const double dlim = 2 * std::sin(half) * std::sin(half);
-    eraLd(1.0, p, qh, eh, em, dlim, p1);
-    eraPn(p1, &pl, p);
-  }
-  double v[3], pa[3];
-  for (int i = 0; i < 3; ++i) v[i] = earth.velocity[i] / 299792.458;
-  eraAb(p, v, em, std::sqrt(1 - eraPdp(v, v)), pa);
-
-  const double epj = 2000.0 + (tt - 2451545.0) / 365.25;
-  double rpb[3][3], peq[3], pec[3], x[3], dpsi, deps, rn[3][3], m[3][3], out[3];
-  eraLtpb(epj, rpb);
-  eraLtpequ(epj, peq);
-  eraLtpecl(epj, pec);
-  eraPxp(peq, pec, x);
-  const double epsa = std::atan2(eraPm(x), eraPdp(peq, pec));
-  eraNut00a(tt, 0.0, &dpsi, &deps);
-  eraNumat(epsa, dpsi, deps, rn);
-  eraRxr(rn, rpb, m);
-  eraRx(epsa + deps, m);
-  eraRxp(m, pa, out);
-  double lon, lat;
-  eraC2s(out, &lon, &lat);
-  return {eraAnp(lon) * 57.29577951308232, lat * 57.29577951308232, rl / 149597870.7};
-}
 
 double wrapped(double a, double b) { return std::remainder(a - b, 360.0); }
 
