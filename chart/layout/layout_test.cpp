@@ -1,0 +1,238 @@
+// Layout numbers: visibility of cusps and axes, body spreading, ring badges,
+// and the aspect line placement (conjunction dots, glyph shifts, merged lines
+// of several wheels, endpoint markers, line tags).
+#include "chart/layout/layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/aspects.hpp"
+#include "chart/layout/aspect_lines.hpp"
+#include "chart/longitude.hpp"
+#include "chart/testing/draw_fixtures.hpp"
+#include "chart/themes.hpp"
+
+namespace tellavor::chart {
+namespace {
+
+using B = ChartBody;
+using testing::lon;
+
+const ChartTheme& tellavor() { return **theme_by_name(std::nullopt); }
+
+RenderChart as_render(ChartSpec spec) {
+  RenderChart chart;
+  static_cast<ChartSpec&>(chart) = std::move(spec);
+  return chart;
+}
+
+void expect_point(Point got, Point want, double tol = 1e-9) {
+  EXPECT_NEAR(got.x, want.x, tol);
+  EXPECT_NEAR(got.y, want.y, tol);
+}
+
+TEST(LayoutChart, CuspOnAHiddenAxisIsDrawnAsACusp) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {}));
+  testing::set_cusps(spec.wheels[0], {"100", "130", "160", "190", "220", "250"});
+  spec.wheels[0].visibility[Visibility::AscDsc] = false;
+  const RenderChart chart = as_render(spec);
+  const ChartLayout l = layout_chart(chart, tellavor());
+  std::string texts;
+  for (const HouseLabel& h : l.wheels[0].house_labels) texts += std::string(h.text) + " ";
+  // MC/IC from cusps 10 and 4 hide those cusps; I and VII stay as cusps.
+  EXPECT_EQ(texts, "MC IC I II III V VI VII VIII IX XI XII ");
+  EXPECT_EQ(l.wheels[0].cusp_lines->size(), 2u + 10u);
+}
+
+TEST(LayoutChart, AxesFollowWheelThenChartFlags) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {}));
+  testing::set_cusps(spec.wheels[0], {"100", "130", "160", "190", "220", "250"});
+  spec.visibility[Visibility::Angles] = false;
+  spec.wheels[0].visibility[Visibility::McIc] = true;  // wins over the chart's Angles
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  ASSERT_TRUE(l.wheels[0].cusp_lines.has_value());
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].axis, 1);
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].end, 1);
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[1].end, 2);
+}
+
+TEST(LayoutChart, BodiesSpreadAcrossAries) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "359.9"}, {B::Moon, "0.1"}}));
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  const auto& bodies = l.wheels[0].bodies;
+  ASSERT_EQ(bodies.size(), 2u);
+  expect_point(bodies[0].glyph_point, polar_point(225.0, 356.0));
+  expect_point(bodies[1].glyph_point, polar_point(225.0, 4.0));
+  expect_point(bodies[0].leader_start, polar_point(254.0, 359.9));
+  expect_point(bodies[1].leader_start, polar_point(254.0, 0.1));
+  expect_point(bodies[1].leader_end, polar_point(238.0, 4.0));
+  EXPECT_FALSE(l.wheels[0].cusp_lines.has_value());
+  EXPECT_EQ(l.width, 600);
+}
+
+TEST(LayoutChart, BodiesWithEqualWholeSecondsSortByFractionText) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "100"}, {B::Moon, "100"}}));
+  // 100 deg plus 0.5" for the Sun and plus 0.45" for the Moon: the Moon is lower.
+  spec.wheels[0].placements[0].longitude = longitude_from_exact(ExactArcseconds{{5}, 360000});
+  spec.wheels[0].placements[1].longitude = longitude_from_exact(ExactArcseconds{{4, 5}, 360000});
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  const double centre = arcseconds_to_degrees(ExactArcseconds{{4, 7, 5}, 360000});
+  expect_point(l.wheels[0].bodies[1].glyph_point, polar_point(225.0, centre - 4.0), 1e-6);
+  expect_point(l.wheels[0].bodies[0].glyph_point, polar_point(225.0, centre + 4.0), 1e-6);
+}
+
+TEST(LayoutChart, BadgesAtTheTopWhenClear) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "0"}}));
+  spec.wheels.push_back(testing::make_wheel("B", {{B::Sun, "180"}}));
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  // No lines: inner b = 160, ring 240; outer b = 240.
+  expect_point(*l.wheels[1].badge, polar_point(160.0 + 46.0 + 20.0, 270.0), 0.0);
+  expect_point(*l.wheels[0].badge, polar_point(240.0 + 46.0 + 20.0, 270.0), 0.0);
+}
+
+TEST(LayoutChart, BadgeMovesOffABodyAtTheTop) {
+  ChartSpec spec;
+  // With Aries at the left, zodiac 270 is at the top.
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "270"}}));
+  spec.wheels.push_back(testing::make_wheel("B", {{B::Sun, "180"}}));
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  const Point badge = *l.wheels[0].badge;
+  const Point glyph = l.wheels[0].bodies[0].glyph_point;
+  EXPECT_GE(std::hypot(badge.x - glyph.x, badge.y - glyph.y), 26.0);
+  // The first clear candidate lies below 270 (k < 0 first), so right of the top;
+  // both badges share that angle.
+  EXPECT_GT(badge.x, 300.0);
+  const Point inner = *l.wheels[1].badge;
+  EXPECT_NEAR(std::atan2(inner.y - 300.0, inner.x - 300.0),
+              std::atan2(badge.y - 300.0, badge.x - 300.0), 1e-12);
+}
+
+TEST(SortPairsByF64, StableTotalOrder) {
+  std::vector<std::pair<double, double>> v = {{1.0, 0}, {0.0, 1}, {-0.0, 2}, {1.0, 3}, {-2.0, 4}};
+  sort_pairs_by_f64(v);
+  const double order[] = {4, 2, 1, 0, 3};
+  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].second, order[i]) << i;
+}
+
+ChartLayout layout_with_aspects(ChartSpec spec, std::vector<AspectEntry> aspects) {
+  RenderChart chart = as_render(std::move(spec));
+  chart.aspects = std::move(aspects);
+  return layout_chart(chart, tellavor());
+}
+
+TEST(AspectLines, ConjunctionAcrossAriesIsADotAtZero) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "350"}, {B::Moon, "10"}}));
+  for (const auto& [a, b] : {std::pair{B::Sun, B::Moon}, std::pair{B::Moon, B::Sun}}) {
+    const ChartLayout l =
+        layout_with_aspects(spec, {AspectEntry{0, a, 0, b, 0, AspectKind::Conjunction}});
+    ASSERT_EQ(l.aspect_lines->size(), 1u);
+    const AspectLine& dot = (*l.aspect_lines)[0];
+    EXPECT_FALSE(dot.has_line);
+    EXPECT_FALSE(dot.end_b.has_value());
+    expect_point(dot.end_a, polar_point(180.0, 0.0), 1e-12);
+  }
+}
+
+TEST(AspectLines, ShortLineKeepsItsMidpointAndLaterGlyphSlidesTowardsEndA) {
+  ChartSpec spec;
+  // Sun and Moon at the same place: Sun-Mars and Moon-Mars are the same chord.
+  spec.wheels.push_back(
+      testing::make_wheel("A", {{B::Sun, "10"}, {B::Moon, "10"}, {B::Mars, "100"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 0, B::Mars, 0, AspectKind::Square},
+             AspectEntry{0, B::Moon, 0, B::Mars, 1, AspectKind::Square}});
+  const AspectLine& first = (*l.aspect_lines)[0];
+  const AspectLine& second = (*l.aspect_lines)[1];
+  const Point mid{(first.end_a.x + first.end_b->x) * 0.5, (first.end_a.y + first.end_b->y) * 0.5};
+  expect_point(first.glyph_point, mid);
+  // The earlier glyph forbids [-20, 20]; the tie goes towards end a (the Moon).
+  const double half = std::hypot(first.end_a.x - mid.x, first.end_a.y - mid.y);
+  const Point d{(second.end_a.x - mid.x) / half, (second.end_a.y - mid.y) / half};
+  expect_point(second.glyph_point, Point{mid.x + 20.0 * d.x, mid.y + 20.0 * d.y});
+}
+
+TEST(AspectLines, GlyphStaysWhenTheLineIsTooShort) {
+  ChartSpec spec;
+  // 2 degrees apart at radius 180: half length about 3.1, below g + e = 12.5.
+  spec.wheels.push_back(
+      testing::make_wheel("A", {{B::Sun, "10"}, {B::Moon, "10"}, {B::Mars, "12"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 0, B::Mars, 0, AspectKind::SemiSextile},
+             AspectEntry{0, B::Moon, 0, B::Mars, 1, AspectKind::SemiSextile}});
+  const AspectLine& second = (*l.aspect_lines)[1];
+  expect_point(second.glyph_point, (*l.aspect_lines)[0].glyph_point, 0.0);
+}
+
+TEST(AspectLines, SameAspectOnTwoWheelsMergesAndStacksMarkers) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "10"}, {B::Moon, "100"}}));
+  spec.wheels.push_back(testing::make_wheel("B", {{B::Sun, "10"}, {B::Moon, "100"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 0, B::Moon, 0, AspectKind::Square},
+             AspectEntry{1, B::Moon, 1, B::Sun, 1, AspectKind::Square}});
+  ASSERT_EQ(l.aspect_lines->size(), 1u);
+  ASSERT_EQ(l.endpoint_markers.size(), 4u);
+  const double r = 160.0;
+  expect_point(l.endpoint_markers[0].point, polar_point(r + 14.0, 10.0));
+  EXPECT_EQ(l.endpoint_markers[0].wheel, 0u);
+  expect_point(l.endpoint_markers[1].point, polar_point(r + 32.0, 10.0));
+  EXPECT_EQ(l.endpoint_markers[1].wheel, 1u);
+  expect_point(l.endpoint_markers[2].point, polar_point(r + 14.0, 100.0));
+  expect_point(l.endpoint_markers[3].point, polar_point(r + 32.0, 100.0));
+  EXPECT_TRUE(l.line_tags.empty());
+}
+
+TEST(AspectLines, EndpointClustersTakeTheSmallerOfEqualCounts) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "10"}, {B::Moon, "15"}, {B::Mars, "30"}}));
+  spec.wheels.push_back(testing::make_wheel("B", {{B::Sun, "190"}, {B::Moon, "195"}, {B::Mars, "210"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 1, B::Sun, 0, AspectKind::Opposition},
+             AspectEntry{0, B::Moon, 1, B::Moon, 1, AspectKind::Opposition},
+             AspectEntry{0, B::Mars, 1, B::Mars, 2, AspectKind::Opposition}});
+  // Angles 10, 190, 15, 195, 30, 210: 10 and 15 merge at 10, 190 and 195 at 190.
+  std::vector<std::pair<double, std::size_t>> got;
+  for (const AspectMarker& m : l.endpoint_markers) {
+    for (double a : {10.0, 190.0, 30.0, 210.0}) {
+      const Point p = polar_point(174.0, a);
+      if (std::hypot(m.point.x - p.x, m.point.y - p.y) < 1e-9) got.emplace_back(a, m.wheel);
+    }
+  }
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], (std::pair<double, std::size_t>{10.0, 0}));
+  EXPECT_EQ(got[1], (std::pair<double, std::size_t>{190.0, 1}));
+  EXPECT_EQ(got[2], (std::pair<double, std::size_t>{30.0, 0}));
+  EXPECT_EQ(got[3], (std::pair<double, std::size_t>{210.0, 1}));
+}
+
+TEST(AspectLines, TagsOnTwoLinesFromOneSharedPoint) {
+  ChartSpec spec;
+  // Sun of A and Sun of B at the same longitude, lines to different places.
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "10"}, {B::Moon, "130"}}));
+  spec.wheels.push_back(testing::make_wheel("B", {{B::Sun, "10"}, {B::Mars, "280"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 0, B::Moon, 0, AspectKind::Trine},
+             AspectEntry{1, B::Sun, 1, B::Mars, 1, AspectKind::Square}});
+  ASSERT_EQ(l.line_tags.size(), 2u);
+  const Point s = polar_point(160.0, 10.0);
+  const Point moon = polar_point(160.0, 130.0);
+  const Point mars = polar_point(160.0, 280.0);
+  auto along = [&](Point to, double dist) {
+    const double len = std::hypot(to.x - s.x, to.y - s.y);
+    return Point{dist * (to.x - s.x) / len + s.x, dist * (to.y - s.y) / len + s.y};
+  };
+  EXPECT_EQ(l.line_tags[0].wheel, 0u);
+  expect_point(l.line_tags[0].point, along(moon, 32.0));
+  EXPECT_EQ(l.line_tags[1].wheel, 1u);
+  expect_point(l.line_tags[1].point, along(mars, 48.0));
+}
+
+}  // namespace
+}  // namespace tellavor::chart
