@@ -425,7 +425,11 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
       const double reach = radius + theme.glyph_gap_radius;
       for (const AspectLine& other : lines) {
         if (!other.has_line) continue;
-        if (std::hypot(other.glyph_point.x - centre.x, other.glyph_point.y - centre.y) < reach) {
+        const double dx = other.glyph_point.x - centre.x;
+        const double dy = other.glyph_point.y - centre.y;
+        // The distance is at least either offset, so far glyphs skip the hypot.
+        if (std::fabs(dx) >= reach || std::fabs(dy) >= reach) continue;
+        if (std::hypot(dx, dy) < reach) {
           deferred.push_back(Dot{centre, radius, colour});
           return;
         }

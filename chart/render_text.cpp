@@ -2,7 +2,6 @@
 // from zero, and XML escaping that never lets a control character through.
 #include "chart/render.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -16,24 +15,29 @@ void fmt_svg_number(std::string& out, double x) {
   } else if (scaled >= 9.2e18) {
     n = INT64_MAX;
   } else if (scaled <= -9.2e18) {
-    n = INT64_MIN + 1;
+    n = -INT64_MAX;
   } else {
     n = static_cast<std::int64_t>(scaled);
   }
-  if (n < 0) {
-    out.push_back('-');
-    n = -n;
+  const bool negative = n < 0;
+  auto u = static_cast<std::uint64_t>(negative ? -n : n);
+  // Digits are written backwards into a small buffer, then appended at once.
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const auto frac = static_cast<unsigned>(u % 100);
+  u /= 100;
+  if (frac != 0) {
+    if (frac % 10 != 0) *--p = static_cast<char>('0' + frac % 10);
+    *--p = static_cast<char>('0' + frac / 10);
+    *--p = '.';
   }
-  const std::int64_t whole = n / 100;
-  const std::int64_t frac = n % 100;
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole);
-  (void)ec;
-  out.append(buf, end);
-  if (frac == 0) return;
-  out.push_back('.');
-  out.push_back(static_cast<char>('0' + frac / 10));
-  if (frac % 10 != 0) out.push_back(static_cast<char>('0' + frac % 10));
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (negative) *--p = '-';
+  out.append(p, end);
 }
 
 namespace {
