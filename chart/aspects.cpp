@@ -68,11 +68,53 @@ std::array<const BodyPlacement*, BODY_COUNT> first_placements(const WheelSpec& w
   return out;
 }
 
+// Exact values with at most FIXED_PLACES fraction digits are also held as integers in
+// units of 10^-FIXED_PLACES arcsecond: 2^32 arcseconds × 10^28 still fits 128 bits. The
+// automatic search uses them to avoid digit lists; longer fractions take the digit path.
+using Fixed = unsigned __int128;
+constexpr std::size_t FIXED_PLACES = 28;
+
+std::optional<Fixed> to_fixed(const ExactArcseconds& v) {
+  if (v.fraction.size() > FIXED_PLACES) return std::nullopt;
+  Fixed r = v.arcseconds;
+  for (std::uint8_t d : v.fraction) r = r * 10 + d;
+  for (std::size_t i = v.fraction.size(); i < FIXED_PLACES; ++i) r *= 10;
+  return r;
+}
+
+Fixed fixed_from_seconds(std::uint32_t seconds) {
+  Fixed r = seconds;
+  for (std::size_t i = 0; i < FIXED_PLACES; ++i) r *= 10;
+  return r;
+}
+
+Fixed abs_diff(Fixed a, Fixed b) { return a >= b ? a - b : b - a; }
+
 struct Candidate {
   ExactArcseconds angle;
   AspectKind kind;
   ExactArcseconds orb;
+  Fixed angle_fixed;
+  std::optional<Fixed> orb_fixed;
 };
+
+// Index of the chosen candidate, or -1: the smallest deviation within its own orb; on a
+// tie the earlier (smaller) angle stays.
+int choose_fixed(Fixed a, Fixed b, const std::vector<Candidate>& candidates, Fixed full) {
+  const Fixed d = abs_diff(a, b);
+  const Fixed other = abs_diff(full, d);
+  const Fixed sep = other < d ? other : d;
+  int best = -1;
+  Fixed best_deviation = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Fixed deviation = abs_diff(sep, candidates[i].angle_fixed);
+    if (deviation <= *candidates[i].orb_fixed && (best < 0 || deviation < best_deviation)) {
+      best = static_cast<int>(i);
+      best_deviation = deviation;
+    }
+  }
+  return best;
+}
 
 // An end of a line ordered by wheel index, then body.
 using End = std::pair<std::uint64_t, ChartBody>;
@@ -81,6 +123,21 @@ std::pair<End, End> unordered_ends(const AspectEntry& e) {
   const End a{e.wheel_a, e.body_a};
   const End b{e.wheel_b, e.body_b};
   return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
+// The same choice on digit lists, for values with long fractions.
+int choose_exact(const ExactArcseconds& a, const ExactArcseconds& b, const std::vector<Candidate>& candidates) {
+  const ExactArcseconds sep = separation(a, b);
+  int best = -1;
+  ExactArcseconds best_deviation;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    ExactArcseconds deviation = abs_difference(sep, candidates[i].angle);
+    if (deviation <= candidates[i].orb && (best < 0 || deviation < best_deviation)) {
+      best = static_cast<int>(i);
+      best_deviation = std::move(deviation);
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -133,40 +190,42 @@ std::vector<AspectEntry> compute_aspects(const ChartSpec& chart) {
     }
   }
 
+  const Fixed full = fixed_from_seconds(FULL_CIRCLE_ARCSECONDS);
   std::uint64_t k = 0;
   std::vector<Candidate> candidates;
   for (const AspectLayer& layer : chart.layers) {
     if (layer.mode != LayerMode::Auto) continue;
     const auto& kinds = effective_kinds(chart.options, layer.options);
     candidates.clear();
+    bool orbs_fixed = true;
     for (AspectKind kind : ALL_KINDS) {
       if (!kind_allowed(kinds, kind)) continue;
-      candidates.push_back(
-          Candidate{kind_arcseconds(kind), kind, orb_for_kind(kind, chart.options, layer.options).orb});
+      Candidate c{kind_arcseconds(kind), kind, orb_for_kind(kind, chart.options, layer.options).orb,
+                  fixed_from_seconds(kind_angle(kind) * 3600), std::nullopt};
+      c.orb_fixed = to_fixed(c.orb);
+      orbs_fixed = orbs_fixed && c.orb_fixed.has_value();
+      candidates.push_back(std::move(c));
     }
     if (candidates.empty()) continue;
 
     const auto on_a = first_placements(chart.wheels[layer.wheel_a]);
     const auto on_b = first_placements(chart.wheels[layer.wheel_b]);
+    std::array<std::optional<Fixed>, BODY_COUNT> fixed_a{}, fixed_b{};
+    for (std::size_t i = 0; i < BODY_COUNT; ++i) {
+      if (on_a[i] != nullptr) fixed_a[i] = to_fixed(on_a[i]->longitude);
+      if (on_b[i] != nullptr) fixed_b[i] = to_fixed(on_b[i]->longitude);
+    }
     const bool same_wheel = layer.wheel_a == layer.wheel_b;
     for (std::size_t x = 0; x < BODY_COUNT; ++x) {
       if (on_a[x] == nullptr) continue;
       for (std::size_t y = same_wheel ? x + 1 : 0; y < BODY_COUNT; ++y) {
         if (on_b[y] == nullptr) continue;
-        const ExactArcseconds sep = separation(on_a[x]->longitude, on_b[y]->longitude);
-        const Candidate* best = nullptr;
-        ExactArcseconds best_deviation;
-        for (const Candidate& c : candidates) {
-          ExactArcseconds deviation = abs_difference(sep, c.angle);
-          // Strictly smaller only: on a tie the earlier (smaller) angle stays.
-          if (deviation <= c.orb && (best == nullptr || deviation < best_deviation)) {
-            best = &c;
-            best_deviation = std::move(deviation);
-          }
-        }
-        if (best == nullptr) continue;
+        const int best = orbs_fixed && fixed_a[x] && fixed_b[y]
+                             ? choose_fixed(*fixed_a[x], *fixed_b[y], candidates, full)
+                             : choose_exact(on_a[x]->longitude, on_b[y]->longitude, candidates);
+        if (best < 0) continue;
         out.push_back(AspectEntry{layer.wheel_a, ALL_BODIES[x], layer.wheel_b, ALL_BODIES[y],
-                                  manual_total + k, best->kind});
+                                  manual_total + k, candidates[static_cast<std::size_t>(best)].kind});
         ++k;
       }
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "chart/testing/exact_values.hpp"
 
 namespace tellavor::chart {
@@ -91,6 +93,11 @@ TEST(ComputeAspects, ExactOrbBoundaries) {
   chart.wheels.push_back(w);
   chart.layers.push_back(layer(0, 0, LayerMode::Auto, square3));
   EXPECT_TRUE(compute_aspects(chart).empty());  // one arcsecond more is out
+  // Fractions longer than 28 digits take the digit-list path; same boundaries.
+  EXPECT_EQ(pair_kind("0", "93.000000000000000000000000000001", square3), std::nullopt);
+  EXPECT_EQ(pair_kind("0.000000000000000000000000000001", "93.000000000000000000000000000001", square3),
+            AspectKind::Square);
+  EXPECT_EQ(pair_kind("0", "86.999999999999999999999999999999", square3), std::nullopt);
   // 128.36 − 35.36 is 92.99999999999999 in floats; exactly 93 here.
   EXPECT_EQ(pair_kind("35.36", "128.36", square3), AspectKind::Square);
   EXPECT_EQ(pair_kind("35.36", "128.3600001", square3), std::nullopt);
@@ -192,6 +199,31 @@ TEST(CheckManualAspect, MismatchTexts) {
   EXPECT_EQ(mismatch("1", "358", AspectKind::Trine, "1").error(), (AspectMismatch{"3", "1"}));
   EXPECT_EQ(mismatch("0", "179.999", AspectKind::Conjunction, "1").error(), (AspectMismatch{"180", "1"}));
   EXPECT_TRUE(mismatch("0", "93", AspectKind::Square, "3").has_value());
+}
+
+// The automatic search agrees with the manual check (digit lists) on random positions
+// near the orb edges, with short and long fractions.
+TEST(ComputeAspects, AgreesWithManualCheckNearOrbEdges) {
+  std::mt19937 rng(99);
+  const auto pick = [&](std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng); };
+  const auto digits = [&](std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += static_cast<char>('0' + pick(10));
+    return t;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const AspectKind kind = ALL_KINDS[pick(7)];
+    const std::string orb = std::to_string(pick(15)) + (pick(2) ? "." + digits(1 + pick(3)) : "");
+    AspectOptions options = orbs({{kind, orb}}, std::vector{kind});
+    const std::string a = std::to_string(pick(360)) + "." + digits(pick(2) ? 5 : 32);
+    // b near a + angle ± orb, with a long or short fraction
+    const int edge = static_cast<int>(kind_angle(kind)) + (pick(2) ? 1 : -1) * std::stoi(orb) + static_cast<int>(pick(3)) - 1;
+    const int b_whole = ((std::stoi(a) + edge) % 360 + 360) % 360;
+    const std::string b = std::to_string(b_whole) + "." + digits(pick(2) ? 6 : 31);
+    const ResolvedOrb resolved = orb_for_kind(kind, {}, options);
+    const bool manual = check_manual_aspect(degrees_lon(a), degrees_lon(b), kind, resolved).has_value();
+    EXPECT_EQ(pair_kind(a, b, options).has_value(), manual) << a << " " << b << " " << kind_name(kind) << " " << orb;
+  }
 }
 
 // --- validate_aspect_layers -------------------------------------------------------------
