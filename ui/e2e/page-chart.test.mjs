@@ -1,0 +1,142 @@
+// The page in the real program, used as a person would: a city found by
+// typing and picked with the keyboard, a chart with its thirteen table rows,
+// manual coordinates with an offset, and a local time that never existed.
+// Screenshots of the window go to TELLAVOR_ARTIFACT_DIR.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { startSession } from './webdriver.mjs';
+
+const binary = process.env.TELLAVOR_BINARY;
+const artifacts = process.env.TELLAVOR_ARTIFACT_DIR;
+const ENTER = '\uE007';
+const ARROW_DOWN = '\uE015';
+const ARROW_UP = '\uE013';
+let session;
+
+before(async () => {
+  assert.ok(binary, 'TELLAVOR_BINARY names the program');
+  session = await startSession(binary);
+  await session.waitFor('return !!document.querySelector("form button[type=submit]")');
+});
+
+after(async () => {
+  await session?.close();
+});
+
+async function saveScreenshot(name) {
+  if (!artifacts) return;
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, name), Buffer.from(await session.screenshot(), 'base64'));
+}
+
+// Date and time fields are the web view's own controls; their values are set
+// the way the control itself would, so that the page sees an input event.
+function setField(label, value) {
+  return session.execute(
+    `const [label, value] = arguments;
+     const field = [...document.querySelectorAll('label')]
+       .find((l) => l.firstChild && l.firstChild.textContent === label).querySelector('input');
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
+     field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [label, value],
+  );
+}
+
+const tableRows = () =>
+  session.execute(
+    `return [...document.querySelectorAll('table.positions tr')].map((r) => [...r.children].map((c) => c.textContent));`,
+  );
+
+const errorLine = () => session.execute('return document.querySelector("[role=alert]")?.textContent ?? null');
+
+// Submits the form and waits for the request to end: the main area is
+// marked busy while it runs.
+async function submit() {
+  await session.execute(
+    `const main = document.querySelector('main');
+     window.__requestEnded = false;
+     let busy = false;
+     const observer = new MutationObserver(() => {
+       if (main.getAttribute('aria-busy') === 'true') busy = true;
+       else if (busy) { window.__requestEnded = true; observer.disconnect(); }
+     });
+     observer.observe(main, { attributes: true, attributeFilter: ['aria-busy'] });
+     document.querySelector('form button[type=submit]').click();`,
+  );
+  await session.waitFor('return window.__requestEnded', 30000);
+}
+
+test('a city picked with the keyboard gives the chart and thirteen rows', async () => {
+  await setField('Имя', 'Анна');
+  await setField('Дата рождения', '1990-05-17');
+  await setField('Местное время', '14:30');
+  const city = await session.find('[role=combobox]');
+  await session.click(city);
+  await session.sendKeys(city, 'москва');
+  await session.waitFor('return document.querySelectorAll("[role=listbox] [role=option][id]").length > 0');
+  const options = await session.execute(
+    'return [...document.querySelectorAll("[role=listbox] [role=option]")].map((o) => o.textContent)',
+  );
+  assert.equal(options[0], 'МоскваРоссия');
+  // Down then up comes back to the first city; Enter picks it and does not submit.
+  await session.sendKeys(city, ARROW_DOWN);
+  await session.sendKeys(city, ARROW_UP);
+  await session.sendKeys(city, ENTER);
+  assert.equal(await session.execute('return document.querySelector("[role=combobox]").value'), 'Москва');
+  assert.equal(await session.execute('return document.querySelector(".city-hint")?.textContent'), 'Россия');
+  assert.equal(await session.execute('return document.querySelector("main .chart")'), null);
+
+  await submit();
+  assert.equal(await errorLine(), null);
+  assert.equal(await session.execute('return document.querySelector("main .chart > svg")?.tagName.toLowerCase()'), 'svg');
+  const rows = await tableRows();
+  assert.equal(rows.length, 13);
+  assert.deepEqual(rows.map((r) => r[0]), [
+    'Солнце', 'Луна', 'Меркурий', 'Венера', 'Марс', 'Юпитер', 'Сатурн', 'Уран', 'Нептун', 'Плутон',
+    'Северный узел', 'Асцендент', 'Середина неба',
+  ]);
+  assert.match(rows[0][1], /^2[56]°\d\d′ Телец$/);
+  assert.match(rows[0][2], /^\d{1,2} дом$/);
+  assert.equal(
+    await session.execute('return document.querySelector(".details .hint").textContent'),
+    'Принято UTC+04:00. По Гринвичу: 1990-05-17 10:30',
+  );
+  await saveScreenshot('page-chart-1280x860.png');
+  await session.setWindowRect({ width: 900, height: 640 });
+  await session.waitFor('return window.innerWidth <= 900');
+  await saveScreenshot('page-chart-900x640.png');
+  await session.setWindowRect({ width: 1280, height: 860 });
+});
+
+test('manual coordinates with an offset', async () => {
+  await session.click(await session.find('input[type=checkbox]'));
+  // The picked city fills the coordinates.
+  assert.equal(await session.execute('return document.querySelector("input[placeholder=\'55.75\']").value'), '55.75204');
+  const offset = await session.find('input[placeholder="3, −4.5 или −04:30"]');
+  await session.sendKeys(offset, '−04:30');
+  await submit();
+  assert.equal(await errorLine(), null);
+  assert.equal(
+    await session.execute('return document.querySelector(".details .hint").textContent'),
+    'Принято UTC−04:30. По Гринвичу: 1990-05-17 19:00',
+  );
+  assert.equal((await tableRows()).length, 13);
+  await saveScreenshot('page-manual-1280x860.png');
+  await session.click(await session.find('input[type=checkbox]'));
+});
+
+test('a local time inside a clock change gap gives its message', async () => {
+  await setField('Дата рождения', '2010-03-28');
+  await setField('Местное время', '02:30');
+  await submit();
+  assert.equal(
+    await errorLine(),
+    'Такого времени в этом месте не было: в этот момент переводили часы вперёд. Проверьте время или задайте смещение от UTC вручную.',
+  );
+  // A failed request clears the chart.
+  assert.equal(await session.execute('return document.querySelector("main .chart")'), null);
+  assert.equal((await tableRows()).length, 0);
+});
