@@ -11,7 +11,9 @@
 
 namespace tellavor::app {
 
-using ArgumentReader = std::function<platform::json::Status(platform::json::TextReader&)>;
+// Arguments arrive as one JSON object; like any buffered value, a failure read
+// from it carries no position.
+using ArgumentReader = std::function<platform::json::Status(platform::json::ValueReader&)>;
 
 // Finds `arg` in the object and lets `read` take its value; other keys are
 // skipped. Errors: "invalid args `{arg}` for command `{command}`: {reason}".

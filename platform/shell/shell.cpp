@@ -58,23 +58,10 @@ void free_reply(gpointer data) {
 Responder page_responder(WebKitScriptMessageReply* reply, JSCContext* js) {
   webkit_script_message_reply_ref(reply);
   g_object_ref(js);
-  struct Hold {
-    WebKitScriptMessageReply* reply;
-    JSCContext* js;
-    bool sent = false;
-    ~Hold() {
-      // Never answered (the responder was dropped before it was called): only release.
-      if (!sent) {
-        auto* p = new PendingReply{reply, js, Answer(std::string())};
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, [](gpointer) { return G_SOURCE_REMOVE; }, p,
-                                   free_reply);
-      }
-    }
-  };
-  auto hold = std::make_shared<Hold>(Hold{reply, js});
-  return Responder([hold](Answer answer) {
-    hold->sent = true;
-    auto* p = new PendingReply{hold->reply, hold->js, std::move(answer)};
+  // Responder calls its sink exactly once (a dropped one answers too), so the
+  // references taken here are given back by free_reply after that one answer.
+  return Responder([reply, js](Answer answer) {
+    auto* p = new PendingReply{reply, js, std::move(answer)};
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_reply, p, free_reply);
   });
 }
