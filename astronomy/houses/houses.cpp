@@ -79,7 +79,7 @@ struct Solver {
 };
 
 std::expected<Houses, HousesError> houses_at(double jd_ut, double lat_deg, double lon_deg,
-                                             HouseSystem system, FrameMemo* memo) {
+                                             HouseSystem system, InstantMemo* memo) {
   if (!std::isfinite(lat_deg)) return std::unexpected(named(HousesError::Kind::NonFinite, "lat_deg"));
   if (std::fabs(lat_deg) > 90)
     return std::unexpected(named(HousesError::Kind::InvalidSite, "lat_deg"));
@@ -99,7 +99,7 @@ std::expected<Houses, HousesError> houses_at(double jd_ut, double lat_deg, doubl
     // The same checks as true_of_date_frame, then the memo's evaluation.
     if (!std::isfinite(jd_tt) || !(std::fabs(jd_tt - jd_ut) < 1.0))
       return std::unexpected(singular("frame"));
-    const FrameAtInstant f = memo->at(jd_tt);
+    const FrameAtInstant f = memo->frame(jd_tt);
     frame = {f.npb, f.eps};
   } else {
     const auto f = true_of_date_frame(jd_ut, jd_tt);
@@ -161,7 +161,7 @@ std::expected<Houses, HousesError> compute_houses(double jd_ut, double lat_deg, 
 }
 
 std::expected<Houses, HousesError> compute_houses(double jd_ut, double lat_deg, double lon_deg,
-                                                  HouseSystem system, FrameMemo& memo) noexcept {
+                                                  HouseSystem system, InstantMemo& memo) noexcept {
   return houses_at(jd_ut, lat_deg, lon_deg, system, &memo);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "astronomy/positions/frames.hpp"
+#include "astronomy/positions/instant_memo.hpp"
 #include "astronomy/time/delta.hpp"
 
 namespace tellavor::astronomy {
@@ -62,7 +63,7 @@ std::expected<Houses, HousesError> compute_houses(double jd_ut, double lat_deg, 
 
 // The same, taking the frame models from a memo shared within one computation.
 std::expected<Houses, HousesError> compute_houses(double jd_ut, double lat_deg, double lon_deg,
-                                                  HouseSystem system, FrameMemo& memo) noexcept;
+                                                  HouseSystem system, InstantMemo& memo) noexcept;
 
 // The cusp solver alone: RAMC and the true obliquity in radians.
 std::expected<Houses, HousesError> house_cusps(double ramc, double eps, double lat_deg,

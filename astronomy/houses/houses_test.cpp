@@ -214,7 +214,7 @@ TEST(ComputeHouses, AgreeWithIndependentComputation) {
 }
 
 TEST(ComputeHouses, MemoGivesTheSameHouses) {
-  FrameMemo memo;
+  InstantMemo memo;
   for (double ut : {2451545.0, 2460310.5, 2451545.0}) {
     const Houses a = *compute_houses(ut, 48.85, 2.35, HouseSystem::Placidus);
     const Houses b = *compute_houses(ut, 48.85, 2.35, HouseSystem::Placidus, memo);

@@ -105,7 +105,7 @@ std::expected<NatalChart, NatalError> compute_natal(const EphemerisSource& provi
                                       NatalErrorKind::DateOutOfRange});
 
   // Every body and the houses share the same five TT instants.
-  FrameMemo memo;
+  InstantMemo memo;
   NatalChart chart;
   chart.datetime_utc = request.instant;
   chart.jd_ut1 = jd;

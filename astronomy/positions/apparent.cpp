@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "astronomy/positions/debug_text.hpp"
+#include "astronomy/positions/instant_memo.hpp"
 #include "astronomy/time/delta.hpp"
 
 namespace tellavor::astronomy {
@@ -52,12 +53,24 @@ double wrap_degrees(double d) {
   return d;
 }
 
-std::expected<StateVector, AstronomyError> checked_state(const EphemerisSource& source,
-                                                         std::int32_t naif, double jd_tdb) {
-  auto st = source.state(naif, jd_tdb);
+std::expected<StateVector, AstronomyError> checked(std::expected<StateVector, JplError> st,
+                                                   std::int32_t naif, double jd_tdb) {
   if (!st) return std::unexpected(AstronomyError::provider(naif, jd_tdb, std::move(st.error())));
   if (!finite_state(*st)) return std::unexpected(AstronomyError::invalid_geometry());
   return *st;
+}
+
+std::expected<StateVector, AstronomyError> checked_state(const EphemerisSource& source,
+                                                         std::int32_t naif, double jd_tdb) {
+  return checked(source.state(naif, jd_tdb), naif, jd_tdb);
+}
+
+// The Earth or the Sun at the TDB of the observation instant.
+std::expected<StateVector, AstronomyError> observer_state(const EphemerisSource& source,
+                                                          std::int32_t naif, double tt, double tdb,
+                                                          InstantMemo* memo) {
+  if (!memo) return checked_state(source, naif, tdb);
+  return checked(memo->state_at_tdb(source, naif, tt), naif, tdb);
 }
 
 // The unit apparent direction (ICRF) and the geometric distance in km.
@@ -67,14 +80,15 @@ struct Direction {
 };
 
 std::expected<Direction, AstronomyError> apparent_direction(const EphemerisSource& source,
-                                                            std::int32_t naif, double tt) {
+                                                            std::int32_t naif, double tt,
+                                                            InstantMemo* memo) {
   if (!accepted_target(naif)) return std::unexpected(AstronomyError::invalid_input());
   if (!std::isfinite(tt)) return std::unexpected(AstronomyError::time_error(TimeError::NonFinite));
   if (tt < 1721056.5 || tt >= 2561483.5)
     return std::unexpected(AstronomyError::time_error(TimeError::OutOfRange));
-  const double tdb = tt + tdb_minus_tt(tt) / 86400.0;
+  const double tdb = memo ? memo->tdb(tt) : tt + tdb_minus_tt(tt) / 86400.0;
 
-  const auto earth = checked_state(source, 399, tdb);
+  const auto earth = observer_state(source, 399, tt, tdb, memo);
   if (!earth) return std::unexpected(earth.error());
   const Vec3& pe = earth->position;
 
@@ -98,7 +112,7 @@ std::expected<Direction, AstronomyError> apparent_direction(const EphemerisSourc
   }
   if (!settled) return std::unexpected(AstronomyError::nonconvergence());
 
-  const auto sun = checked_state(source, 10, tdb);
+  const auto sun = observer_state(source, 10, tt, tdb, memo);
   if (!sun) return std::unexpected(sun.error());
   const Vec3 e{pe[0] - sun->position[0], pe[1] - sun->position[1], pe[2] - sun->position[2]};
   const double e_len = norm(e);
@@ -156,19 +170,19 @@ std::expected<ApparentPlace, AstronomyError> place_from(const Direction& dir, co
                        dir.r_km / AU_KM};
 }
 
-FrameAtInstant frame(double tt, FrameMemo* memo) {
-  return memo ? memo->at(tt) : frame_at_instant(tt);
+FrameAtInstant frame(double tt, InstantMemo* memo) {
+  return memo ? memo->frame(tt) : frame_at_instant(tt);
 }
 
 std::expected<ApparentPlace, AstronomyError> apparent_at(const EphemerisSource& source,
                                                          std::int32_t naif, double tt,
-                                                         FrameMemo* memo) {
-  const auto dir = apparent_direction(source, naif, tt);
+                                                         InstantMemo* memo) {
+  const auto dir = apparent_direction(source, naif, tt, memo);
   if (!dir) return std::unexpected(dir.error());
   return place_from(*dir, frame(tt, memo).ecliptic);
 }
 
-ApparentPlace node_at(double tt, FrameMemo* memo) {
+ApparentPlace node_at(double tt, InstantMemo* memo) {
   const double t = (tt - 2451545.0) / 36525.0;
   const double om =
       125.0445479 +
@@ -179,14 +193,14 @@ ApparentPlace node_at(double tt, FrameMemo* memo) {
 
 std::expected<ApparentPlace, AstronomyError> place_of(BodyKind kind, std::int32_t naif,
                                                       const EphemerisSource& source, double tt,
-                                                      FrameMemo* memo) {
+                                                      InstantMemo* memo) {
   if (kind == BodyKind::MeanNode) return node_at(tt, memo);
   return apparent_at(source, naif, tt, memo);
 }
 
 std::expected<double, AstronomyError> difference(BodyKind kind, std::int32_t naif,
                                                  const EphemerisSource& source, double tt,
-                                                 double h, FrameMemo* memo) {
+                                                 double h, InstantMemo* memo) {
   const auto ahead = place_of(kind, naif, source, tt + h, memo);
   if (!ahead) return std::unexpected(ahead.error());
   const auto behind = place_of(kind, naif, source, tt - h, memo);
@@ -198,7 +212,7 @@ std::expected<double, AstronomyError> difference(BodyKind kind, std::int32_t nai
 
 std::expected<BodyPlace, AstronomyError> position(const EphemerisSource& source, BodyKind kind,
                                                   std::int32_t naif, double jd_ut, double jd_tt,
-                                                  FrameMemo* memo) {
+                                                  InstantMemo* memo) {
   if (!std::isfinite(jd_ut) || jd_ut < 1721057.5 || jd_ut >= 2561482.5 || !std::isfinite(jd_tt) ||
       !(std::fabs(jd_tt - jd_ut) < 1.0))
     return std::unexpected(AstronomyError::invalid_input());
@@ -258,7 +272,7 @@ std::expected<BodyPlace, AstronomyError> body_position(const EphemerisSource& so
 std::expected<BodyPlace, AstronomyError> body_position(const EphemerisSource& source,
                                                        BodyKind kind, std::int32_t naif,
                                                        double jd_ut, double jd_tt,
-                                                       FrameMemo& memo) noexcept {
+                                                       InstantMemo& memo) noexcept {
   return position(source, kind, naif, jd_ut, jd_tt, &memo);
 }
 

@@ -9,6 +9,7 @@
 #include "astronomy/ephemeris_file/compact.hpp"
 #include "astronomy/positions/error.hpp"
 #include "astronomy/positions/frames.hpp"
+#include "astronomy/positions/instant_memo.hpp"
 
 namespace tellavor::astronomy {
 
@@ -49,10 +50,10 @@ std::expected<BodyPlace, AstronomyError> body_position(const EphemerisSource& so
                                                        BodyKind kind, std::int32_t naif,
                                                        double jd_ut, double jd_tt) noexcept;
 
-// The same, taking the frame models from a memo shared within one computation.
+// The same, taking instant-only quantities from a memo shared within one computation.
 std::expected<BodyPlace, AstronomyError> body_position(const EphemerisSource& source,
                                                        BodyKind kind, std::int32_t naif,
                                                        double jd_ut, double jd_tt,
-                                                       FrameMemo& memo) noexcept;
+                                                       InstantMemo& memo) noexcept;
 
 }  // namespace tellavor::astronomy

@@ -150,16 +150,4 @@ FrameAtInstant frame_at_instant(double jd_tt) noexcept {
   return {rotate_to_ecliptic(f), f.npb, f.eps, n.dpsi};
 }
 
-FrameAtInstant FrameMemo::at(double jd_tt) noexcept {
-  for (int i = 0; i < count_; ++i)
-    if (keys_[i] == jd_tt) return frames_[i];
-  const FrameAtInstant f = frame_at_instant(jd_tt);
-  if (count_ < CAPACITY) {
-    keys_[count_] = jd_tt;
-    frames_[count_] = f;
-    ++count_;
-  }
-  return f;
-}
-
 }  // namespace tellavor::astronomy

@@ -68,18 +68,4 @@ struct FrameAtInstant {
 };
 FrameAtInstant frame_at_instant(double jd_tt) noexcept;
 
-// A memo of frame_at_instant for the few distinct instants of one chart.
-// It lives on the caller's stack for one computation only; every value it
-// hands out is the one frame_at_instant computes for that exact instant.
-class FrameMemo {
- public:
-  FrameAtInstant at(double jd_tt) noexcept;
-
- private:
-  static constexpr int CAPACITY = 8;
-  double keys_[CAPACITY] = {};
-  FrameAtInstant frames_[CAPACITY] = {};
-  int count_ = 0;
-};
-
 }  // namespace tellavor::astronomy

@@ -173,17 +173,5 @@ TEST(Frames, TrueOfDateFrameChecksItsInstants) {
   }
 }
 
-TEST(Frames, MemoHandsOutExactlyTheFrameOfEachInstant) {
-  FrameMemo memo;
-  // More distinct instants than the memo keeps, each asked for twice.
-  for (int round = 0; round < 2; ++round)
-    for (int k = 0; k < 12; ++k) {
-      const double tt = 2451545.0 + k / 32.0;
-      const FrameAtInstant a = memo.at(tt);
-      const FrameAtInstant b = frame_at_instant(tt);
-      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << k;
-    }
-}
-
 }  // namespace
 }  // namespace tellavor::astronomy

@@ -28,6 +28,12 @@ using v2l = std::int64_t __attribute__((vector_size(16)));
 
 inline v2d splat(double x) { return v2d{x, x}; }
 
+inline v2d load(const double* p) {
+  v2d v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // sin and cos of two angles of moderate size (|x| < 2^20 pi / 2).
 inline void sincos2(v2d x, v2d& s_out, v2d& c_out) {
   const v2d magic = splat(6755399441055744.0);  // 1.5 * 2^52: round to nearest integer
@@ -58,13 +64,14 @@ inline void sincos2(v2d x, v2d& s_out, v2d& c_out) {
   const v2d cr = w + (((splat(1.0) - w) - hz) + z * rc);
 
   // Quadrant n = q mod 4: (sin, cos) = (s, c), (c, -s), (-s, -c), (-c, s).
+  // Integer and bit operations only, all of them in SSE2.
   const v2l one = {1, 1};
-  const v2l swap = (qi & one) != v2l{0, 0};
+  const v2l swap = v2l{0, 0} - (qi & one);  // all ones where n is odd
   v2l s_bits, c_bits;
   std::memcpy(&s_bits, &sr, sizeof s_bits);
   std::memcpy(&c_bits, &cr, sizeof c_bits);
-  v2l sin_bits = swap ? c_bits : s_bits;
-  v2l cos_bits = swap ? s_bits : c_bits;
+  v2l sin_bits = (c_bits & swap) | (s_bits & ~swap);
+  v2l cos_bits = (s_bits & swap) | (c_bits & ~swap);
   sin_bits ^= (qi & v2l{2, 2}) << 62;
   cos_bits ^= ((qi + one) & v2l{2, 2}) << 62;
   std::memcpy(&s_out, &sin_bits, sizeof s_out);
@@ -99,9 +106,9 @@ double lunisolar_argument(double t, double c0, double c1, double c2, double c3, 
 Nutation nutation_iau2000a(double t) noexcept {
   constexpr std::size_t NLS = NUTATION_LUNISOLAR.size();
   constexpr std::size_t NPL = NUTATION_PLANETARY.size();
-  alignas(16) double arg[NPL];
-  alignas(16) double sn[NPL];
-  alignas(16) double cs[NPL];
+  alignas(16) double arg[PLANETARY_PADDED_TERMS];
+  alignas(16) double sn[PLANETARY_PADDED_TERMS];
+  alignas(16) double cs[PLANETARY_PADDED_TERMS];
 
   // Luni-solar arguments l, l', F, D, Om.
   const double el = lunisolar_argument(t, 485868.249036, 1717915923.2178, 31.8792, 0.051635,
@@ -115,11 +122,16 @@ Nutation nutation_iau2000a(double t) noexcept {
   const double om = lunisolar_argument(t, 450160.398036, -6962890.5431, 7.4722, 0.007702,
                                        -0.00005939);
 
-  for (std::size_t i = 0; i < NLS; ++i) {
-    const LunisolarTerm& x = NUTATION_LUNISOLAR[i];
-    arg[i] = static_cast<double>(x.n[0]) * el + static_cast<double>(x.n[1]) * elp +
-             static_cast<double>(x.n[2]) * f + static_cast<double>(x.n[3]) * d +
-             static_cast<double>(x.n[4]) * om;
+  // Arguments two terms at a time, each summed in the order l, l', F, D, Om.
+  {
+    const auto& m = LUNISOLAR_MULTIPLIERS_BY_ARGUMENT;
+    for (std::size_t i = 0; i < NLS; i += 2) {
+      v2d a = load(&m[0][i]) * splat(el) + load(&m[1][i]) * splat(elp);
+      a = a + load(&m[2][i]) * splat(f);
+      a = a + load(&m[3][i]) * splat(d);
+      a = a + load(&m[4][i]) * splat(om);
+      std::memcpy(arg + i, &a, sizeof a);
+    }
   }
   sincos_block(arg, sn, cs, NLS);
   double dp = 0, de = 0;
@@ -145,11 +157,25 @@ Nutation nutation_iau2000a(double t) noexcept {
       std::fmod(5.321159 + 3.8127774 * t, TWO_PI),           // Neptune
       std::fmod((0.02438175 + 0.00000538691 * t) * t, TWO_PI),  // general precession
   };
-  for (std::size_t i = 0; i < NPL; ++i) {
-    const PlanetaryTerm& x = NUTATION_PLANETARY[i];
-    double s = 0;
-    for (int k = 0; k < 13; ++k) s += static_cast<double>(x.n[k]) * a[k];
-    arg[i] = s;
+  // Arguments eight terms at a time (four independent sums hide the adder's
+  // latency), each summed over the 13 in table order.
+  {
+    const auto& m = PLANETARY_MULTIPLIERS_BY_ARGUMENT;
+    static_assert(PLANETARY_PADDED_TERMS % 8 == 0);
+    for (std::size_t i = 0; i < PLANETARY_PADDED_TERMS; i += 8) {
+      v2d s0 = splat(0.0), s1 = s0, s2 = s0, s3 = s0;
+      for (int k = 0; k < 13; ++k) {
+        const v2d ak = splat(a[k]);
+        s0 = s0 + load(&m[k][i]) * ak;
+        s1 = s1 + load(&m[k][i + 2]) * ak;
+        s2 = s2 + load(&m[k][i + 4]) * ak;
+        s3 = s3 + load(&m[k][i + 6]) * ak;
+      }
+      std::memcpy(arg + i, &s0, sizeof s0);
+      std::memcpy(arg + i + 2, &s1, sizeof s1);
+      std::memcpy(arg + i + 4, &s2, sizeof s2);
+      std::memcpy(arg + i + 6, &s3, sizeof s3);
+    }
   }
   sincos_block(arg, sn, cs, NPL);
   for (std::size_t i = NPL; i-- > 0;) {

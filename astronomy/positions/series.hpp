@@ -42,6 +42,13 @@ struct PolePolynomial {
 
 extern const std::array<LunisolarTerm, 678> NUTATION_LUNISOLAR;
 extern const std::array<PlanetaryTerm, 687> NUTATION_PLANETARY;
+// The nutation multipliers again, one row per fundamental argument and one
+// column per term (as doubles, the planetary rows padded with a zero term to
+// an even length), so that all arguments of a series build in a few streams.
+inline constexpr std::size_t PLANETARY_PADDED_TERMS = 688;
+extern const double LUNISOLAR_MULTIPLIERS_BY_ARGUMENT[5][678];
+extern const double PLANETARY_MULTIPLIERS_BY_ARGUMENT[13][PLANETARY_PADDED_TERMS];
+
 extern const std::array<CioTerm, 66> CIO_SERIES;
 extern const std::array<double, 6> CIO_POLYNOMIAL;  // arcseconds, T^0..T^5
 extern const std::array<PoleTerm, 8> ECLIPTIC_POLE_PERIODIC;   // P_A, Q_A

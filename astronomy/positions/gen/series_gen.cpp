@@ -112,6 +112,24 @@ bool emit_row(std::ostream& out, const Row& row, const std::vector<std::size_t>&
   return true;
 }
 
+// Emits the multiplier columns transposed: one row per argument, padded with
+// zero terms up to `width`.
+bool emit_by_argument(std::ostream& out, const Table& t, const std::vector<std::size_t>& ints,
+                      const std::string& name, std::size_t width) {
+  out << "alignas(16) const double " << name << "[" << ints.size() << "][" << width << "] = {\n";
+  for (std::size_t k : ints) {
+    out << "    {";
+    for (std::size_t i = 0; i < width; ++i) {
+      const std::string v = i < t.rows.size() ? t.rows[i][k] : "0";
+      if (!is_small_int(v)) return fail(name + ": bad integer " + v);
+      out << (i ? "," : "") << v;
+    }
+    out << "},\n";
+  }
+  out << "};\n\n";
+  return true;
+}
+
 bool emit_pole(std::ostream& out, const std::string& dir, const std::string& stem,
                const std::string& a, const std::string& b, std::size_t periodic_rows,
                const std::string& periodic_name, const std::string& poly_name) {
@@ -161,6 +179,7 @@ bool generate(const std::string& dir, std::ostream& out) {
   for (const auto& row : ls.rows)
     if (!emit_row(out, row, ints, reals, "lunisolar")) return false;
   out << "}};\n\n";
+  if (!emit_by_argument(out, ls, ints, "LUNISOLAR_MULTIPLIERS_BY_ARGUMENT", 678)) return false;
 
   Table pl;
   if (!read_table(dir + "/nutation_iau2000a_planetary.csv", pl) || !check_rows(pl, 687, "planetary"))
@@ -173,6 +192,7 @@ bool generate(const std::string& dir, std::ostream& out) {
   for (const auto& row : pl.rows)
     if (!emit_row(out, row, ints, reals, "planetary")) return false;
   out << "}};\n\n";
+  if (!emit_by_argument(out, pl, ints, "PLANETARY_MULTIPLIERS_BY_ARGUMENT", 688)) return false;
 
   Table cio;
   if (!read_table(dir + "/cio_s06_series.csv", cio) || !check_rows(cio, 66, "cio")) return false;
