@@ -10,6 +10,7 @@
 #include "chart/aspects.hpp"
 #include "chart/layout/aspect_lines.hpp"
 #include "chart/longitude.hpp"
+#include "chart/render.hpp"
 #include "chart/testing/draw_fixtures.hpp"
 #include "chart/themes.hpp"
 
@@ -111,6 +112,40 @@ TEST(LayoutChart, BadgeMovesOffABodyAtTheTop) {
   const Point inner = *l.wheels[1].badge;
   EXPECT_NEAR(std::atan2(inner.y - 300.0, inner.x - 300.0),
               std::atan2(badge.y - 300.0, badge.x - 300.0), 1e-12);
+}
+
+TEST(LayoutChart, EachStepReadsItsOwnField) {
+  // Fields made inconsistent on purpose: bodies are drawn from the exact
+  // arcseconds, labels from the whole arc minutes, cusps from the degrees.
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel("A", {{B::Sun, "100"}}));
+  Longitude& sun = spec.wheels[0].placements[0].longitude;
+  sun.degrees = 10.0;
+  sun.arc_minutes = 7425;
+  testing::set_cusps(spec.wheels[0], {"100", "130", "160", "190", "220", "250"});
+  (*spec.wheels[0].cusps)[1].degrees = 135.0;  // house II drawn at 135, not 130
+  RenderChart chart = as_render(spec);
+  const ChartLayout l = layout_chart(chart, tellavor());
+  expect_point(l.wheels[0].bodies[0].glyph_point, polar_point(225.0, 100.0));
+  const CuspLine& second = (*l.wheels[0].cusp_lines)[4];  // after the four axis halves
+  expect_point(second.to, polar_point(314.0, 135.0));
+  const auto svg = render_svg(chart, tellavor());
+  ASSERT_TRUE(svg.has_value());
+  EXPECT_NE(svg->find(">03\xC2\xB0" "45\xE2\x80\xB2</text>"), std::string::npos);
+}
+
+TEST(LayoutChart, LegendWidthCountsCharactersNotBytes) {
+  ChartSpec spec = testing::multi_wheel_chart(2);
+  std::string label;
+  for (int i = 0; i < 72; ++i) label += "\xD0\x96";  // 72 characters, 144 bytes
+  spec.wheels[1].label = label;
+  RenderChart chart = as_render(spec);
+  chart.aspects = compute_aspects(chart);
+  const ChartLayout l = layout_chart(chart, tellavor());
+  // 72 * 15 + 64 = 1144 stays below the rings' 1188, but exceeds 2R = 1136.
+  EXPECT_EQ(l.width, 1188);
+  EXPECT_EQ(l.legend_origin.x, 20.0 - (594.0 - 300.0));
+  EXPECT_EQ(l.legend_origin.y, 880);
 }
 
 TEST(SortPairsByF64, StableTotalOrder) {
