@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -48,9 +49,31 @@ double encoded_velocity(std::size_t entry, std::size_t axis, double t) {
   return (q.b + 2.0 * q.c * t / SCALE) / SCALE;
 }
 
+void encode_record(std::size_t entry, const SegmentEntry& seg, std::int64_t i,
+                   std::span<double> words) {
+  std::fill(words.begin(), words.end(), 0.0);
+  const std::size_t n = (seg.words_per_record - 5) / 3 + 1;
+  const double mid = seg.first_record_start + (static_cast<double>(i) + 0.5) * seg.interval;
+  const double half = seg.interval * 0.5;
+  words[0] = mid;
+  words[1] = half;
+  // p(t) with t = mid + half * s, written in T0, T1, T2 (s^2 = (T2 + 1) / 2).
+  const double m = mid / SCALE;
+  const double h = half / SCALE;
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const Quadratic q = quadratic(entry, axis);
+    double* c = words.data() + 2 + axis * n;
+    c[0] = q.a + q.b * m + q.c * (m * m + h * h * 0.5);
+    c[1] = q.b * h + 2.0 * q.c * m * h;
+    if (n > 2) c[2] = q.c * h * h * 0.5;
+  }
+}
+
 bool write_compact_file(const std::string& path, const CompactFileOptions& options) {
   const CompactLayout layout =
-      options.full
+      options.range ? expected_compact_layout(options.range->first, options.range->second,
+                                              options.digests)
+      : options.full
           ? expected_compact_layout(FULL_RANGE_START, FULL_RANGE_END, options.digests)
           : expected_compact_layout(COMPACT_RANGE_START, COMPACT_RANGE_END, options.digests);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -73,23 +96,8 @@ bool write_compact_file(const std::string& path, const CompactFileOptions& optio
   std::array<double, 44> words{};
   for (std::size_t e = 0; e < layout.directory.size(); ++e) {
     const SegmentEntry& seg = layout.directory[e];
-    const std::size_t n = (seg.words_per_record - 5) / 3 + 1;
     for (std::uint64_t i = 0; i < seg.record_count; ++i) {
-      words.fill(0.0);
-      const double mid = seg.first_record_start + (static_cast<double>(i) + 0.5) * seg.interval;
-      const double half = seg.interval * 0.5;
-      words[0] = mid;
-      words[1] = half;
-      // p(t) with t = mid + half * s, written in T0, T1, T2 (s^2 = (T2 + 1) / 2).
-      const double m = mid / SCALE;
-      const double h = half / SCALE;
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        const Quadratic q = quadratic(e, axis);
-        double* c = words.data() + 2 + axis * n;
-        c[0] = q.a + q.b * m + q.c * (m * m + h * h * 0.5);
-        c[1] = q.b * h + 2.0 * q.c * m * h;
-        if (n > 2) c[2] = q.c * h * h * 0.5;
-      }
+      encode_record(e, seg, static_cast<std::int64_t>(i), std::span(words.data(), seg.words_per_record));
       if (options.hook) options.hook(e, i, std::span(words.data(), seg.words_per_record));
       emit(words.data(), seg.words_per_record * 8);
     }

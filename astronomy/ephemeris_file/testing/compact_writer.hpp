@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 
@@ -23,8 +25,17 @@ double encoded_velocity(std::size_t entry, std::size_t axis, double t);
 using RecordHook =
     std::function<void(std::size_t entry, std::uint64_t record, std::span<double> words)>;
 
+// Fills `words` with record `i` of an entry as this helper encodes it
+// (midpoint, half-length, coefficients); i may lie outside the entry's
+// records, as a source kernel's neighbouring records do.
+void encode_record(std::size_t entry, const SegmentEntry& segment, std::int64_t i,
+                   std::span<double> words);
+
 struct CompactFileOptions {
   bool full = false;  // the full layout (years 0 to 2300, 250 MB)
+  // Another range [A, B] than the two layouts' (a file no loader accepts,
+  // the shape a converter writes for that range).
+  std::optional<std::pair<double, double>> range;
   SourceDigests digests = built_in_source_digests();
   RecordHook hook;  // may be empty
   bool uppercase_trailer = false;
