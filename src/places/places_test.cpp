@@ -1,0 +1,251 @@
+// The built-in city table's invariants and the search rules: on a small
+// fixture table where the order and score matter, and on the real table.
+#include "src/places/places.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <set>
+#include <string>
+
+#include "platform/tz/zone.hpp"
+
+namespace tellavor::app {
+namespace {
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return out;
+    start = at + 1;
+  }
+}
+
+bool is_decimal(std::string_view s) {
+  std::size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  const std::size_t int_start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == int_start) return false;
+  if (i == s.size()) return true;
+  if (s[i] != '.') return false;
+  const std::size_t frac_start = ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i == s.size() && i - frac_start >= 1 && i - frac_start <= 5;
+}
+
+TEST(CityTable, BuiltInTextKeepsItsFormatAndOrder) {
+  const std::string_view text = city_table();
+  ASSERT_EQ(text.size(), 6035876u);
+  ASSERT_FALSE(text.starts_with("\xEF\xBB\xBF"));
+  ASSERT_TRUE(text.ends_with("\r\n"));
+  std::size_t rows = 0;
+  long long previous_population = -1;
+  std::set<std::string_view> zones;
+  const std::vector<City>& cities = city_table_once();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t lf = text.find('\n', pos);
+    ASSERT_NE(lf, std::string_view::npos);
+    ASSERT_GT(lf, pos);
+    ASSERT_EQ(text[lf - 1], '\r') << "row " << rows;
+    const std::string_view line = text.substr(pos, lf - 1 - pos);
+    pos = lf + 1;
+    ASSERT_EQ(line.find('\r'), std::string_view::npos);
+    const auto f = split(line, '\t');
+    ASSERT_EQ(f.size(), 8u) << line;
+    EXPECT_FALSE(f[0].empty()) << line;
+    EXPECT_EQ(f[0].find('|'), std::string_view::npos) << line;
+    EXPECT_EQ(f[2].find('|'), std::string_view::npos) << line;
+    if (!f[1].empty()) {
+      const auto others = split(f[1], '|');
+      EXPECT_LE(others.size(), 9u) << line;
+      for (std::string_view o : others) EXPECT_FALSE(o.empty()) << line;
+    }
+    EXPECT_TRUE(f[3].size() == 2 && f[3][0] >= 'A' && f[3][0] <= 'Z' && f[3][1] >= 'A' && f[3][1] <= 'Z')
+        << line;
+    EXPECT_TRUE(is_decimal(f[4]) && is_decimal(f[5])) << line;
+    EXPECT_FALSE(f[6].empty()) << line;
+    zones.insert(f[6]);
+    for (std::string_view field : f) {
+      EXPECT_FALSE(field.starts_with(' ') || field.ends_with(' ')) << line;
+    }
+    long long population = 0;
+    for (char c : f[7]) {
+      ASSERT_TRUE(c >= '0' && c <= '9') << line;
+      population = population * 10 + (c - '0');
+    }
+    if (previous_population >= 0) {
+      EXPECT_LE(population, previous_population) << line;
+    }
+    previous_population = population;
+    // The loader's own decimal reading agrees with a full parse.
+    double lat = 0;
+    double lon = 0;
+    std::from_chars(f[4].data(), f[4].data() + f[4].size(), lat);
+    std::from_chars(f[5].data(), f[5].data() + f[5].size(), lon);
+    ASSERT_LT(rows, cities.size());
+    EXPECT_EQ(cities[rows].lat, lat) << line;
+    EXPECT_EQ(cities[rows].lon, lon) << line;
+    EXPECT_EQ(cities[rows].name, f[0]);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 70256u);
+  EXPECT_EQ(text.find('\0'), std::string_view::npos);
+  for (std::string_view zone : zones) EXPECT_TRUE(platform::tz::find_zone(zone)) << zone;
+}
+
+TEST(CityTable, EveryRowParsesInTableOrder) {
+  const std::vector<City>& cities = city_table_once();
+  ASSERT_EQ(cities.size(), 70256u);
+  EXPECT_EQ(&cities, &city_table_once());  // made once
+  const City& first = cities[0];
+  const City& moscow = *std::find_if(cities.begin(), cities.end(),
+                                     [](const City& c) { return c.name == "Москва"; });
+  EXPECT_EQ(moscow.region, "Москва");
+  EXPECT_EQ(moscow.country, "RU");
+  EXPECT_EQ(moscow.zone, "Europe/Moscow");
+  EXPECT_EQ(moscow.lat, 55.75204);
+  EXPECT_EQ(moscow.lon, 37.61781);
+  EXPECT_EQ(moscow.search_keys.list(), (std::vector<std::string_view>{"москва", "moscow"}));
+  // Views into the built-in text, not copies.
+  const std::string_view text = city_table();
+  EXPECT_TRUE(first.name.data() >= text.data() && first.name.data() < text.data() + text.size());
+  for (const City& c : cities) {
+    ASSERT_FALSE(c.search_keys.empty());
+    ASSERT_TRUE(c.lat >= -90 && c.lat <= 90 && c.lon >= -180 && c.lon <= 180) << c.name;
+  }
+}
+
+TEST(CityTable, KeysAndLines) {
+  SearchKeyCursor cursor{"Йошкар-Ола", "Yoshkar-Ola| |Ёшкар"};
+  std::vector<std::string> keys;
+  std::string key;
+  while (next_search_key(cursor, key)) keys.push_back(key);
+  // A piece that normalises to nothing stays as an empty key.
+  EXPECT_EQ(keys, (std::vector<std::string>{"йошкар ола", "yoshkar ola", "", "ешкар"}));
+
+  auto row = parse_city_line("Гонконг\t香港|Hong Kong\t\tHK\t22.27832\t114.17469\tAsia/Hong_Kong\t7396076");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->region, "");
+  EXPECT_EQ(row->search_keys.list(), (std::vector<std::string_view>{"гонконг", "香港", "hong kong"}));
+  EXPECT_TRUE(parse_city_line("A\t\tR\tXX\t1\t-2\tEtc/UTC"));  // population is not read
+  for (const char* bad : {"A\t\tR\tXX\t1\t2", "A\t\tR\tXX\t+1\t2\tEtc/UTC\t0", "A\t\tR\tXX\t1e3\t2\tEtc/UTC\t0",
+                          "A\t\tR\tXX\t1.\t2\tEtc/UTC\t0", "A\t\tR\tXX\t.5\t2\tEtc/UTC\t0",
+                          "A\t\tR\tXX\t1\tx\tEtc/UTC\t0"}) {
+    EXPECT_FALSE(parse_city_line(bad)) << bad;
+  }
+}
+
+// ---- search rules on a fixture table ---------------------------------------
+
+class FixtureSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* rows[] = {
+        "Abcde\t\tR1\tAA\t1\t1\tEtc/UTC\t900",       // prefix of "abc"
+        "Zed\tAbc|Abcx\tR2\tBB\t2\t2\tEtc/UTC\t800",  // exact through an other name, once only
+        "Ab\t\tR3\tCC\t3\t3\tEtc/UTC\t700",           // key shorter than "abc"
+        "ABC\t\t\tDD\t4.5\t-4.25\tEtc/UTC\t600",      // exact, empty region
+        "Abc-d\t\tR5\tEE\t5\t5\tEtc/UTC\t500",        // prefix ("abc d")
+        "Q\tx|abcq\tR6\tFF\t6\t6\tEtc/UTC\t400",      // prefix through an other name
+    };
+    for (const char* r : rows) cities_.push_back(*parse_city_line(r));
+  }
+  std::string search(std::string_view q) {
+    return search_places(q, [this]() -> const std::vector<City>& {
+      ++loads_;
+      return cities_;
+    });
+  }
+  std::vector<City> cities_;
+  int loads_ = 0;
+};
+
+TEST_F(FixtureSearch, ExactFirstThenPrefixEachInTableOrder) {
+  EXPECT_EQ(search("abc"),
+            "[{\"name\":\"Zed\",\"region\":\"R2\",\"country\":\"BB\",\"lat\":2.0,\"lon\":2.0,\"zone\":\"Etc/UTC\"},"
+            "{\"name\":\"ABC\",\"region\":\"\",\"country\":\"DD\",\"lat\":4.5,\"lon\":-4.25,\"zone\":\"Etc/UTC\"},"
+            "{\"name\":\"Abcde\",\"region\":\"R1\",\"country\":\"AA\",\"lat\":1.0,\"lon\":1.0,\"zone\":\"Etc/UTC\"},"
+            "{\"name\":\"Abc-d\",\"region\":\"R5\",\"country\":\"EE\",\"lat\":5.0,\"lon\":5.0,\"zone\":\"Etc/UTC\"},"
+            "{\"name\":\"Q\",\"region\":\"R6\",\"country\":\"FF\",\"lat\":6.0,\"lon\":6.0,\"zone\":\"Etc/UTC\"}]");
+  EXPECT_EQ(search(" ABC "), search("abc"));
+  EXPECT_EQ(search("abc-d"), search("abc d"));
+  EXPECT_EQ(search("R1"), "[]");  // regions and countries never match
+  EXPECT_EQ(search("zz"), "[]");
+}
+
+TEST_F(FixtureSearch, ShortQueriesAnswerWithoutTheTable) {
+  for (const char* q : {"", "a", "  a  ", "\u3000A\u00A0", "-"}) {
+    EXPECT_EQ(search(q), "[]") << q;
+  }
+  EXPECT_EQ(loads_, 0);
+  EXPECT_EQ(search("-a"), "[]");  // " a": two characters, searched
+  EXPECT_EQ(loads_, 1);
+}
+
+TEST_F(FixtureSearch, NextPlaceMatchWalksOnceThroughTheList) {
+  PlaceCursor cursor{cities_};
+  std::vector<std::pair<std::string_view, int>> got;
+  while (auto m = next_place_match(cursor, "abc")) got.emplace_back(m->city->name, m->score);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string_view, int>>{
+                     {"Abcde", 1}, {"Zed", 0}, {"ABC", 0}, {"Abc-d", 1}, {"Q", 1}}));
+  EXPECT_EQ(cursor.next, cities_.size());
+}
+
+// ---- search rules on the built-in table -------------------------------------
+
+int count_items(const std::string& json) {
+  int n = 0;
+  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos; at = json.find("{\"name\":", at + 1)) ++n;
+  return n;
+}
+
+TEST(SearchPlaces, BuiltInTable) {
+  const std::string moscow = search_places("москва");
+  EXPECT_TRUE(moscow.starts_with(
+      "[{\"name\":\"Москва\",\"region\":\"Москва\",\"country\":\"RU\",\"lat\":55.75204,\"lon\":37.61781,"
+      "\"zone\":\"Europe/Moscow\"}"))
+      << moscow;
+  EXPECT_EQ(search_places("  МОСКВА "), moscow);
+
+  const std::string orel = search_places("Орёл");
+  EXPECT_TRUE(orel.starts_with("[{\"name\":\"Орёл\"")) << orel;
+  EXPECT_EQ(search_places("орёл"), orel);
+  EXPECT_EQ(search_places("орел"), orel);
+
+  const std::string yoshkar = search_places("йошкар-ола");
+  EXPECT_NE(yoshkar.find("\"name\":\"Йошкар-Ола\""), std::string::npos);
+  EXPECT_EQ(search_places("йошкар ола"), yoshkar);
+
+  EXPECT_NE(search_places("нью йорк").find("\"Нью-Йорк\""), std::string::npos);
+  EXPECT_NE(search_places("нью-йорк").find("\"Нью-Йорк\""), std::string::npos);
+  EXPECT_EQ(search_places("нью  йорк").find("\"Нью-Йорк\""), std::string::npos);
+
+  // Found through the plain-ASCII other name; answered with the display name.
+  EXPECT_TRUE(search_places("saint petersburg").starts_with("[{\"name\":\"Санкт-Петербург\"")) ;
+
+  EXPECT_EQ(search_places("-м"), "[]");
+  EXPECT_EQ(search_places("м"), "[]");
+
+  // More than eight exact rows: eight exact matches, no prefix match.
+  const std::string greenville = search_places("гринвилл");
+  EXPECT_EQ(count_items(greenville), 8);
+  EXPECT_EQ(count_items(search_places("мос")), 8);
+  std::size_t from = 0;
+  for (int i = 0; i < 8; ++i) {
+    from = greenville.find("{\"name\":\"Гринвилл\"", from);
+    ASSERT_NE(from, std::string::npos);
+    ++from;
+  }
+
+  EXPECT_TRUE(search_places("гонконг").starts_with(
+      "[{\"name\":\"Гонконг\",\"region\":\"\",\"country\":\"HK\",\"lat\":22.27832,\"lon\":114.17469,"
+      "\"zone\":\"Asia/Hong_Kong\"}"));
+  EXPECT_EQ(search_places("no such place anywhere"), "[]");
+}
+
+}  // namespace
+}  // namespace tellavor::app

@@ -1,0 +1,26 @@
+// Unicode text helpers on UTF-8: White_Space trimming, the full (locale-
+// independent) lower-case mapping with the Final_Sigma context of the Unicode
+// Standard (section 3.13), and counting scalar values. Bytes that are not
+// valid UTF-8 are kept as they are and count as one character each.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tellavor::app {
+
+bool is_white_space(char32_t cp);
+bool is_cased(char32_t cp);
+bool is_case_ignorable(char32_t cp);
+
+// Removes Unicode White_Space from both ends.
+std::string_view trim_white_space(std::string_view utf8);
+
+// Appends the full lower-case mapping of `utf8` ("İ" gives "i̇", a final
+// capital sigma "ς").
+void append_lower(std::string& out, std::string_view utf8);
+
+std::size_t count_scalar_values(std::string_view utf8);
+
+}  // namespace tellavor::app
