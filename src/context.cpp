@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "src/icon.hpp"
+
 #ifndef TELLAVOR_UPDATE_HOST
 #define TELLAVOR_UPDATE_HOST "tellavor.com"
 #endif
@@ -18,7 +20,7 @@ platform::shell::Context generated_context(std::span<const platform::shell::Asse
   shell::Context c;
   c.identity = {std::string(APP_IDENTIFIER), std::string(PRODUCT_NAME), std::string(APP_VERSION),
                 std::string(PACKAGE_NAME)};
-  c.windows.push_back(shell::WindowConfig{"main", "Tellavor", "index.html", 1280, 860, 900, 640});
+  c.windows.push_back(shell::WindowConfig{"main", "Tellavor", "index.html", 1280, 860, 900, 640, APP_ICON_SVG});
   c.csp = {
       {"default-src", {"'self'"}},
       {"connect-src", {"ipc:", "http://ipc.localhost"}},

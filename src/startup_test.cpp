@@ -59,6 +59,7 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
   EXPECT_EQ(w.title, "Tellavor");
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(std::tuple(w.width, w.height, w.min_width, w.min_height), std::tuple(1280, 860, 900, 640));
+  EXPECT_TRUE(w.icon.starts_with("<svg"));
   EXPECT_EQ(shell::csp_text(c.csp),
             "default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:; "
             "font-src 'self' data:; style-src 'self' 'unsafe-inline'");

@@ -287,6 +287,16 @@ struct App::Impl final : ShellControl {
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
   }
 
+  // The window manager's icon; a picture that cannot be read leaves the default.
+  void set_icon(std::string_view bytes) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
+    g_object_unref(loader);
+  }
+
   std::expected<void, std::string> make_window(const WindowConfig& w) {
     std::string data_dir = std::string(g_get_user_data_dir()) + "/" + context.identity.identifier;
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + context.identity.identifier;
@@ -325,6 +335,7 @@ struct App::Impl final : ShellControl {
       hints.min_height = w.min_height;
       gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
+    if (!w.icon.empty()) set_icon(w.icon);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 

@@ -27,6 +27,7 @@ struct WindowConfig {
   int height = 600;
   int min_width = 0;
   int min_height = 0;
+  std::string_view icon;  // image file bytes (SVG or PNG) for the window manager; may be empty
 };
 
 struct CspDirective {
