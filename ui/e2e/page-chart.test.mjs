@@ -81,6 +81,7 @@ test('a city picked with the keyboard gives the chart and thirteen rows', async 
     'return [...document.querySelectorAll("[role=listbox] [role=option]")].map((o) => o.textContent)',
   );
   assert.equal(options[0], 'МоскваРоссия');
+  await saveScreenshot('page-list-1280x860.png');
   // Down then up comes back to the first city; Enter picks it and does not submit.
   await session.sendKeys(city, ARROW_DOWN);
   await session.sendKeys(city, ARROW_UP);
