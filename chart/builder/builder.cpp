@@ -2,6 +2,12 @@
 // of names, orbs and colours. Wheel content (points, properties) is in houses.cpp.
 #include "chart/builder/builder.hpp"
 
+// g++ 12 with the sanitizers reports moves of the nested fault variants as reads of
+// uninitialised strings (a known false positive of its variant flow analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <algorithm>
 
 #include "chart/builder/ascii.hpp"
