@@ -14,6 +14,8 @@ const artifacts = process.env.TELLAVOR_ARTIFACT_DIR;
 const ENTER = '\uE007';
 const ARROW_DOWN = '\uE015';
 const ARROW_UP = '\uE013';
+const ESCAPE = '\uE00C';
+const BACKSPACE = '\uE003';
 let session;
 
 before(async () => {
@@ -82,6 +84,13 @@ test('a city picked with the keyboard gives the chart and thirteen rows', async 
   );
   assert.equal(options[0], 'МоскваРоссия');
   await saveScreenshot('page-list-1280x860.png');
+  // With the list hidden, Enter submits the form, which has no city yet.
+  await session.sendKeys(city, ESCAPE);
+  await session.sendKeys(city, ENTER);
+  await session.waitFor('return document.querySelector("[role=alert]")');
+  assert.equal(await errorLine(), 'Выберите город из списка.');
+  await session.sendKeys(city, BACKSPACE + 'а');
+  await session.waitFor('return document.querySelector("[role=combobox]").getAttribute("aria-expanded") === "true"');
   // Down then up comes back to the first city; Enter picks it and does not submit.
   await session.sendKeys(city, ARROW_DOWN);
   await session.sendKeys(city, ARROW_UP);
