@@ -193,6 +193,24 @@ TEST(AspectLines, ShortLineKeepsItsMidpointAndLaterGlyphSlidesTowardsEndA) {
   expect_point(second.glyph_point, Point{mid.x + 20.0 * d.x, mid.y + 20.0 * d.y});
 }
 
+TEST(AspectLines, MergedIntervalsSendTheThirdGlyphTheOtherWay) {
+  ChartSpec spec;
+  spec.wheels.push_back(testing::make_wheel(
+      "A", {{B::Sun, "10"}, {B::Moon, "10"}, {B::Venus, "10"}, {B::Mars, "100"}}));
+  const ChartLayout l = layout_with_aspects(
+      spec, {AspectEntry{0, B::Sun, 0, B::Mars, 0, AspectKind::Square},
+             AspectEntry{0, B::Moon, 0, B::Mars, 1, AspectKind::Square},
+             AspectEntry{0, B::Venus, 0, B::Mars, 2, AspectKind::Square}});
+  const AspectLine& first = (*l.aspect_lines)[0];
+  const Point mid = first.glyph_point;
+  const double half = std::hypot(first.end_a.x - mid.x, first.end_a.y - mid.y);
+  const Point d{(first.end_a.x - mid.x) / half, (first.end_a.y - mid.y) / half};
+  // Glyph 2 sits at +20; for glyph 3 the intervals [-20, 20] and [0, 40] merge
+  // into [-20, 40], whose nearer side is the start: 20 towards end b.
+  expect_point((*l.aspect_lines)[1].glyph_point, Point{mid.x + 20.0 * d.x, mid.y + 20.0 * d.y});
+  expect_point((*l.aspect_lines)[2].glyph_point, Point{mid.x - 20.0 * d.x, mid.y - 20.0 * d.y});
+}
+
 TEST(AspectLines, GlyphStaysWhenTheLineIsTooShort) {
   ChartSpec spec;
   // 2 degrees apart at radius 180: half length about 3.1, below g + e = 12.5.
