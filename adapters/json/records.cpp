@@ -60,6 +60,9 @@ const json::RecordShape kLayer{"struct Layer", "struct Layer with 5 elements", k
 const json::RecordShape kLine{"struct Line", "struct Line with 3 elements", kLineKeys,
                               kLinePresence, true};
 
+// A wheel places each of the thirteen bodies at most once.
+constexpr std::size_t chart_body_count = 13;
+
 constexpr std::string_view kNoOrientation =
     "data did not match any variant of untagged enum Orientation";
 constexpr std::string_view kNoKinds = "data did not match any variant of untagged enum Kinds";
@@ -267,6 +270,7 @@ Status read_wheel(TextReader& r, Wheel& out) {
         });
       default:
         out.bodies.clear();
+        out.bodies.reserve(chart_body_count);
         return json::read_list(r, "a sequence", [&](std::size_t) -> Status {
           out.bodies.emplace_back();
           return read_placement(r, out.bodies.back());

@@ -5,6 +5,7 @@
 // just past it; a failure at the end of the text sits at the end.
 #include "platform/json/reader.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,7 +23,12 @@ constexpr std::string_view kEofString = "EOF while parsing a string";
 constexpr std::string_view kEofList = "EOF while parsing a list";
 constexpr std::string_view kEofObject = "EOF while parsing an object";
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Bytes a string copies without a closer look: printable ASCII but '"' and '\\'.
+constexpr auto kPlainByte = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
@@ -244,8 +250,17 @@ Error unknown_variant(std::string_view name, std::span<const std::string_view> v
 
 // --- TextReader ------------------------------------------------------------------------
 
-void TextReader::skip_ws() {
-  while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+std::vector<PathSegment> TextReader::path() const {
+  std::vector<PathSegment> out;
+  out.reserve(segs_.size());
+  for (const Seg& seg : segs_) {
+    PathSegment p;
+    p.key.assign(seg.key);
+    p.index = seg.index;
+    p.is_index = seg.is_index;
+    out.push_back(std::move(p));
+  }
+  return out;
 }
 
 Error TextReader::syntax_at(ErrorClass cls, std::string_view message, std::size_t offset) const {
@@ -253,7 +268,7 @@ Error TextReader::syntax_at(ErrorClass cls, std::string_view message, std::size_
   e.cls = cls;
   e.message.assign(message);
   e.offset = offset;
-  e.path = path_;
+  e.path = path();
   return e;
 }
 
@@ -266,38 +281,13 @@ Error TextReader::here_error(ErrorClass cls, std::string_view message) const {
 }
 
 Error TextReader::stamp(Error e) const {
-  e.path = path_;
+  e.path = path();
   return e;
 }
 
 void TextReader::push_key(std::string key) {
-  PathSegment seg;
-  seg.key = std::move(key);
-  path_.push_back(std::move(seg));
-}
-
-void TextReader::push_index(std::size_t index) {
-  PathSegment seg;
-  seg.index = index;
-  seg.is_index = true;
-  path_.push_back(std::move(seg));
-}
-
-Peek TextReader::peek() {
-  skip_ws();
-  if (pos_ >= text_.size()) return Peek::End;
-  switch (text_[pos_]) {
-    case 'n': return Peek::Null;
-    case 't':
-    case 'f': return Peek::Bool;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Peek::Number;
-    case '"': return Peek::String;
-    case '[': return Peek::Array;
-    case '{': return Peek::Object;
-    default: return Peek::Other;
-  }
+  owned_.push_back(std::move(key));
+  segs_.push_back({owned_.back(), 0, false, true});
 }
 
 Status TextReader::parse_ident(std::string_view rest) {
@@ -345,11 +335,20 @@ Status TextReader::parse_string(std::string& out) {
   for (;;) {
     // Copy the run of plain bytes in one go.
     std::size_t run = pos_;
-    while (run < n) {
-      const auto c = static_cast<unsigned char>(text_[run]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++run;
+    // Eight bytes at a time while none of them is '"', '\\', a control or a non-ASCII byte.
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (run + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, text_.data() + run, 8);
+      const std::uint64_t q = w ^ (ones * '"');
+      const std::uint64_t b = w ^ (ones * '\\');
+      const std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) |
+                                    ((w - ones * 0x20) & ~w) | w;
+      if (special & highs) break;
+      run += 8;
     }
+    while (run < n && kPlainByte[static_cast<unsigned char>(text_[run])]) ++run;
     out.append(text_.data() + pos_, run - pos_);
     pos_ = run;
     if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, kEofString));
@@ -456,11 +455,22 @@ Status TextReader::parse_number(Number& out) {
     return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
   }
   bool is_float = too_long;
+  // For the exact fast path: all significant digits as one integer and the power of ten.
+  std::uint64_t mantissa = significand;
+  bool mantissa_exact = !too_long && significand < (std::uint64_t{1} << 53);
+  int exp10 = 0;
   if (pos_ < n && text_[pos_] == '.') {
     is_float = true;
     ++pos_;
     const std::size_t digits = pos_;
-    while (pos_ < n && is_digit(text_[pos_])) ++pos_;
+    while (pos_ < n && is_digit(text_[pos_])) {
+      if (mantissa_exact) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text_[pos_] - '0');
+        --exp10;
+        if (mantissa >= (std::uint64_t{1} << 53)) mantissa_exact = false;
+      }
+      ++pos_;
+    }
     if (pos_ == digits) {
       if (pos_ < n) return std::unexpected(peek_error(ErrorClass::Syntax, "invalid number"));
       return std::unexpected(peek_error(ErrorClass::Eof, kEofValue));
@@ -469,12 +479,31 @@ Status TextReader::parse_number(Number& out) {
   if (pos_ < n && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
     is_float = true;
     ++pos_;
-    if (pos_ < n && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+    bool exp_negative = false;
+    if (pos_ < n && (text_[pos_] == '+' || text_[pos_] == '-')) exp_negative = text_[pos_++] == '-';
     if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, kEofValue));
-    if (!is_digit(text_[pos_++])) {
+    if (!is_digit(text_[pos_])) {
+      ++pos_;
       return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
     }
-    while (pos_ < n && is_digit(text_[pos_])) ++pos_;
+    int e = 0;
+    while (pos_ < n && is_digit(text_[pos_])) {
+      if (e < 100000) e = e * 10 + (text_[pos_] - '0');
+      ++pos_;
+    }
+    exp10 += exp_negative ? -e : e;
+  }
+  // Clinger's fast path: a mantissa below 2^53 and a power of ten up to 1e22 are both
+  // exact doubles, so one multiplication or division rounds correctly.
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (is_float && mantissa_exact && exp10 >= -22 && exp10 <= 22) {
+    double v = static_cast<double>(mantissa);
+    v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+    out.kind = Number::Kind::Float;
+    out.f = negative ? -v : v;
+    return {};
   }
   if (!is_float) {
     if (!negative) {
@@ -580,7 +609,7 @@ Error TextReader::invalid_type_here(std::string_view expecting) {
       return peek_error(ErrorClass::Syntax, "expected value");
   }
   Error e = invalid_type(std::move(found), expecting);
-  e.path = path_;
+  e.path = path();
   e.offset = pos_;
   return e;
 }
@@ -625,7 +654,21 @@ Status TextReader::begin_object() {
   return {};
 }
 
-Status TextReader::next_key(bool& has_key, std::string& key) {
+Status TextReader::parse_string_view(std::string_view& out, std::string& scratch) {
+  const std::size_t start = pos_;
+  std::size_t run = pos_;
+  while (run < text_.size() && kPlainByte[static_cast<unsigned char>(text_[run])]) ++run;
+  if (run < text_.size() && text_[run] == '"') {
+    out = text_.substr(start, run - start);
+    pos_ = run + 1;
+    return {};
+  }
+  if (auto s = parse_string(scratch); !s) return s;
+  out = scratch;
+  return {};
+}
+
+Status TextReader::next_key(bool& has_key, std::string_view& key) {
   has_key = false;
   skip_ws();
   if (pos_ >= text_.size()) return std::unexpected(peek_error(ErrorClass::Eof, kEofObject));
@@ -643,7 +686,7 @@ Status TextReader::next_key(bool& has_key, std::string& key) {
   c = text_[pos_];
   if (c == '"') {
     ++pos_;
-    if (auto s = parse_string(key); !s) return s;
+    if (auto s = parse_string_view(key, key_scratch_); !s) return s;
     has_key = true;
     return {};
   }
@@ -783,15 +826,15 @@ Status TextReader::read_value(Value& out) {
     case Peek::Object: {
       out.kind = Value::Kind::Object;
       if (auto s = begin_object(); !s) return s;
-      std::string key;
+      std::string_view key;
       for (;;) {
         bool has = false;
         if (auto s = next_key(has, key); !s) return s;
         if (!has) break;
-        push_key(key);
+        out.members.push_back(Member{std::string(key), Value{}});
+        push_key(out.members.back().key);
         if (auto s = begin_member_value(); !s) return s;
-        out.members.emplace_back(key, Value{});
-        if (auto s = read_value(out.members.back().second); !s) return s;
+        if (auto s = read_value(out.members.back().value); !s) return s;
         pop();
       }
       return end_object();
@@ -920,13 +963,13 @@ Status ValueReader::begin_object() {
   return {};
 }
 
-Status ValueReader::next_key(bool& has_key, std::string& key) {
+Status ValueReader::next_key(bool& has_key, std::string_view& key) {
   Frame& f = stack_.back();
   has_key = f.next < f.container->members.size();
   if (has_key) {
     const auto& m = f.container->members[f.next++];
-    key = m.first;
-    cur_ = &m.second;
+    key = m.key;
+    cur_ = &m.value;
   }
   return {};
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <optional>
 #include <span>
@@ -65,6 +66,7 @@ struct Number {
 
 // The neutral buffered form of any JSON value. Object members keep document order and
 // repeated keys.
+struct Member;
 struct Value {
   enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
@@ -72,7 +74,11 @@ struct Value {
   Number number;
   std::string string;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<Member> members;
+};
+struct Member {
+  std::string key;
+  Value value;
 };
 
 // Describes a value in the reader's words for "invalid type"/"invalid value" messages:
@@ -107,7 +113,21 @@ class TextReader {
 
   static constexpr bool has_positions = true;
 
-  Peek peek();
+  Peek peek() {
+    skip_ws();
+    if (pos_ >= text_.size()) return Peek::End;
+    const char c = text_[pos_];
+    if (c == '"') return Peek::String;
+    if ((c >= '0' && c <= '9') || c == '-') return Peek::Number;
+    switch (c) {
+      case '{': return Peek::Object;
+      case '[': return Peek::Array;
+      case 'n': return Peek::Null;
+      case 't':
+      case 'f': return Peek::Bool;
+      default: return Peek::Other;
+    }
+  }
   // Takes a null literal when one is next; `was_null` tells whether it did.
   Status take_null(bool& was_null);
   Status read_string(std::string& out, std::string_view expecting);
@@ -121,7 +141,8 @@ class TextReader {
   // Object: begin (spends depth), then next_key until it reports no key; after each key
   // call begin_member_value() before reading the value; end_object() at the end.
   Status begin_object();
-  Status next_key(bool& has_key, std::string& key);
+  // `key` stays valid until the next call that reads text.
+  Status next_key(bool& has_key, std::string_view& key);
   Status begin_member_value();
   Status end_object();
   // Array: begin (spends depth), next_element until no element, end_array().
@@ -143,9 +164,14 @@ class TextReader {
   Error stamp(Error e) const;
 
   void push_key(std::string key);
-  void push_index(std::size_t index);
-  void pop() { path_.pop_back(); }
-  const std::vector<PathSegment>& path() const { return path_; }
+  // A key that outlives the reader (a record's own key name): no copy is made.
+  void push_static_key(std::string_view key) { segs_.push_back({key, 0, false, false}); }
+  void push_index(std::size_t index) { segs_.push_back({{}, index, true, false}); }
+  void pop() {
+    if (segs_.back().owned) owned_.pop_back();
+    segs_.pop_back();
+  }
+  std::vector<PathSegment> path() const;
 
   // After the value: only white space may follow.
   Status finish();
@@ -154,12 +180,21 @@ class TextReader {
   std::size_t offset() const { return pos_; }
 
  private:
-  void skip_ws();
+  void skip_ws() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') break;
+      ++pos_;
+    }
+  }
   Error syntax_at(ErrorClass cls, std::string_view message, std::size_t offset) const;
   Error peek_error(ErrorClass cls, std::string_view message) const;
   Error here_error(ErrorClass cls, std::string_view message) const;
   Status parse_ident(std::string_view rest);
   Status parse_string(std::string& out);
+  // A string as a view of the text when it holds no escape, else unescaped into
+  // `scratch`.
+  Status parse_string_view(std::string_view& out, std::string& scratch);
   Status parse_number(Number& out);
   Status parse_hex4(std::uint16_t& out);
   Status enter();
@@ -167,8 +202,18 @@ class TextReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = DEPTH_BUDGET;
-  std::vector<bool> first_;  // per open object/array: no member taken yet
-  std::vector<PathSegment> path_;
+  std::string key_scratch_;
+  std::vector<char> first_;  // per open object/array: no member taken yet
+  // The path as views; keys read from the text are kept in `owned_` (a deque, so the
+  // views stay valid while it grows).
+  struct Seg {
+    std::string_view key;
+    std::size_t index;
+    bool is_index;
+    bool owned;
+  };
+  std::vector<Seg> segs_;
+  std::deque<std::string> owned_;
 };
 
 // Parses a whole text into a Value (nothing but white space may follow). Line and
@@ -193,7 +238,7 @@ class ValueReader {
   Status skip_value() { return {}; }
 
   Status begin_object();
-  Status next_key(bool& has_key, std::string& key);
+  Status next_key(bool& has_key, std::string_view& key);
   Status begin_member_value() { return {}; }
   Status end_object();
   Status begin_array();
@@ -209,6 +254,7 @@ class ValueReader {
   Error stamp(Error e) const;
 
   void push_key(std::string key);
+  void push_static_key(std::string_view key) { push_key(std::string(key)); }
   void push_index(std::size_t index);
   void pop() { path_.pop_back(); }
   const std::vector<PathSegment>& path() const { return path_; }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
+#include <random>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -61,6 +63,28 @@ TEST(ReadNumber, Kinds) {
     EXPECT_TRUE(same_bits(v.number.as_double(), c.value)) << c.text;
   }
   EXPECT_EQ(parse_ok("9007199254740993").number.u, 9007199254740993u);
+}
+
+// Short decimals take an exact shortcut; long ones the general conversion. Both must
+// give the correctly rounded double.
+TEST(ReadNumber, MatchesCorrectRounding) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 20);
+    std::string text = (rng() % 2) ? "-" : "";
+    std::string mantissa;
+    for (int k = 0; k < digits; ++k) mantissa += static_cast<char>('0' + rng() % 10);
+    const std::size_t point = rng() % mantissa.size();
+    std::string intpart = mantissa.substr(0, point + 1);
+    while (intpart.size() > 1 && intpart[0] == '0') intpart.erase(0, 1);
+    text += intpart;
+    if (point + 1 < mantissa.size()) text += "." + mantissa.substr(point + 1);
+    if (rng() % 2) text += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    double want = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    const Value v = parse_ok(text);
+    ASSERT_TRUE(same_bits(v.number.as_double(), want)) << text;
+  }
 }
 
 TEST(ReadNumber, WrittenNumbersReadBack) {
@@ -119,9 +143,9 @@ TEST(ReadText, DepthBudget) {
 TEST(ReadText, ObjectsKeepOrderAndRepeats) {
   const Value v = parse_ok(R"( {"b":1,"a":[true,null,"x"],"b":{}} )");
   ASSERT_EQ(v.members.size(), 3u);
-  EXPECT_EQ(v.members[0].first, "b");
-  EXPECT_EQ(v.members[1].second.items.size(), 3u);
-  EXPECT_EQ(v.members[2].second.kind, Value::Kind::Object);
+  EXPECT_EQ(v.members[0].key, "b");
+  EXPECT_EQ(v.members[1].value.items.size(), 3u);
+  EXPECT_EQ(v.members[2].value.kind, Value::Kind::Object);
 }
 
 // A record read the way the application reads its arguments: from a buffered value,

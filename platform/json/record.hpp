@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -30,6 +31,14 @@ struct RecordShape {
   bool reject_unknown = true;   // false: unknown keys are read and dropped
 };
 
+// Byte equality of two texts of equal length (short keys: no library call).
+inline bool same_bytes(std::string_view a, std::string_view b) {
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 // Reads one record at the cursor. `read_field(index)` reads the value of field `index`
 // (the cursor stands at it, the path holds its key or index). At most 64 fields.
 template <class Reader, class ReadField>
@@ -40,20 +49,21 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
     if (auto s = r.begin_object(); !s) return s;
     Status st = [&]() -> Status {
       std::uint64_t seen = 0;
-      std::string key;
+      std::string_view key;
       for (;;) {
         bool has = false;
         if (auto s = r.next_key(has, key); !s) return s;
         if (!has) break;
         std::size_t idx = n;
         for (std::size_t k = 0; k < n; ++k) {
-          if (shape.keys[k] == key) {
+          const std::string_view want = shape.keys[k];
+          if (want.size() == key.size() && same_bytes(want, key)) {
             idx = k;
             break;
           }
         }
         if (idx == n) {
-          r.push_key(key);
+          r.push_key(std::string(key));
           if (shape.reject_unknown) return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
           if (auto s = r.begin_member_value(); !s) return s;
           if (auto s = r.skip_value(); !s) return s;
@@ -62,10 +72,13 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
         }
         const std::uint64_t bit = std::uint64_t{1} << idx;
         if (seen & bit) {
-          return std::unexpected(r.stamp(custom_error("duplicate field `" + key + "`")));
+          std::string m = "duplicate field `";
+          m.append(key);
+          m += '`';
+          return std::unexpected(r.stamp(custom_error(std::move(m))));
         }
         seen |= bit;
-        r.push_key(key);
+        r.push_static_key(shape.keys[idx]);
         if (auto s = r.begin_member_value(); !s) return s;
         if (auto s = read_field(idx); !s) return s;
         r.pop();
@@ -137,14 +150,15 @@ Status read_map(Reader& r, std::string_view expecting, ReadEntry&& read_entry) {
   if (r.peek() != Peek::Object) return std::unexpected(r.invalid_type_here(expecting));
   if (auto s = r.begin_object(); !s) return s;
   Status st = [&]() -> Status {
-    std::string key;
+    std::string_view key;
     for (;;) {
       bool has = false;
       if (auto s = r.next_key(has, key); !s) return s;
       if (!has) return r.end_object();
-      r.push_key(key);
+      std::string owned(key);
+      r.push_key(owned);
       if (auto s = r.begin_member_value(); !s) return s;
-      if (auto s = read_entry(static_cast<const std::string&>(key)); !s) return s;
+      if (auto s = read_entry(static_cast<const std::string&>(owned)); !s) return s;
       r.pop();
     }
   }();
@@ -270,8 +284,8 @@ Status read_unit_variant(Reader& r, std::span<const std::string_view> variants,
     name = &v.string;
   } else if (v.kind == Value::Kind::Object) {
     if (v.members.size() != 1) return fail(invalid_value("map", "map with a single key"));
-    name = &v.members[0].first;
-    payload = &v.members[0].second;
+    name = &v.members[0].key;
+    payload = &v.members[0].value;
   } else {
     return fail(invalid_type(describe(v), "string or map"));
   }
