@@ -172,9 +172,9 @@ std::optional<City> parse_city_line(std::string_view line) {
   city.zone = fields[6];
   city.lat = *lat;
   city.lon = *lon;
-  SearchKeyCursor keys{fields[0], fields[1]};
+  SearchKeyCursor cursor{fields[0], fields[1]};
   std::string key;
-  while (next_search_key(keys, key)) {
+  while (next_search_key(cursor, key)) {
     if (!city.search_keys.push_back(key)) return std::nullopt;
   }
   return city;
@@ -201,16 +201,44 @@ const std::vector<City>& city_table_once() {
   return cities;
 }
 
+namespace {
+
+// Whether `key` begins with `query`. Cyrillic keys share their first byte
+// (D0 or D1), so the first four bytes are compared as one word before the
+// rest is left to memcmp.
+class PrefixTest {
+ public:
+  explicit PrefixTest(std::string_view query) : query_(query) {
+    if (query.size() >= 4) std::memcpy(&head_, query.data(), 4);
+  }
+  bool operator()(std::string_view key) const {
+    const std::size_t n = query_.size();
+    if (key.size() < n) return false;
+    if (n >= 4) {
+      std::uint32_t head = 0;
+      std::memcpy(&head, key.data(), 4);
+      return head == head_ && (n == 4 || std::memcmp(key.data() + 4, query_.data() + 4, n - 4) == 0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (key[i] != query_[i]) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string_view query_;
+  std::uint32_t head_ = 0;
+};
+
+}  // namespace
+
 std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view query) {
+  const PrefixTest begins_with(query);
   while (cursor.next < cursor.cities.size()) {
     const City& city = cursor.cities[cursor.next++];
     int score = 2;  // 2: no match
     city.search_keys.for_each([&](std::string_view key) {
-      // The first byte rejects nearly every key without a call to memcmp.
-      if (key.size() < query.size() || (!query.empty() && key[0] != query[0]) ||
-          std::memcmp(key.data(), query.data(), query.size()) != 0) {
-        return true;
-      }
+      if (!begins_with(key)) return true;
       score = key.size() == query.size() ? 0 : 1;
       return score != 0;
     });

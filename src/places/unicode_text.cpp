@@ -112,6 +112,9 @@ bool is_case_ignorable(char32_t cp) {
 }
 
 std::string_view trim_white_space(std::string_view s) {
+  // Most texts start and end with a printable ASCII character: nothing to do.
+  const auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!s.empty() && printable(s.front()) && printable(s.back())) return s;
   std::size_t begin = 0;
   while (begin < s.size()) {
     const Decoded d = decode(s, begin);
