@@ -4,18 +4,22 @@
 #include "astronomy/ephemeris_file/compact.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "astronomy/ephemeris_file/sha256/sha256.hpp"
 #include "astronomy/ephemeris_file/source_digests.hpp"
+#include "astronomy/time/rounding.hpp"
 
 namespace tellavor::astronomy {
 namespace {
@@ -62,6 +66,16 @@ struct Fd {
   }
 };
 
+// The file's buffer: aligned to 2 MiB and advised for transparent huge
+// pages, which roughly halves the cost of faulting in 44 MB while reading.
+CompactBuffer allocate_buffer(std::size_t size) {
+  constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
+  const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  void* p = std::aligned_alloc(HUGE_PAGE, rounded);
+  if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
+  return CompactBuffer(static_cast<std::uint8_t*>(p));
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   out += '"';
   for (const char c : text) {
@@ -78,6 +92,8 @@ void append_escaped(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+void CompactBufferFree::operator()(std::uint8_t* p) const noexcept { std::free(p); }
 
 const SourceDigests& built_in_source_digests() noexcept { return BUILT_IN_DIGESTS; }
 
@@ -176,7 +192,8 @@ std::expected<CompactEphemeris, JplError> load_compact(const std::string& path,
   // for so that a file that grew since fstat is noticed.
   const std::size_t expected = static_cast<std::size_t>(size);
   const std::size_t hashed_end = expected - COMPACT_TRAILER_BYTES;
-  auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
+  CompactBuffer buffer = allocate_buffer(expected);
+  if (!buffer) return std::unexpected(os_error(ENOMEM));
   Sha256 hasher;
   std::size_t got = 0;
   constexpr std::size_t SLICE = std::size_t{1} << 20;
@@ -224,6 +241,127 @@ std::expected<StateVector, JplError> CompactEphemeris::state(std::int32_t naif,
   return compact_state(*this, naif, jd_tdb);
 }
 
+namespace {
+
+// One link of a centre chain: the record that serves it and its argument.
+struct Link {
+  const std::uint8_t* rec;  // the record's words, in the loaded buffer
+  double s;
+  double half;
+  std::size_t n;  // coefficients per axis
+};
+
+double word(const std::uint8_t* rec, std::size_t k) noexcept {
+  double v;
+  std::memcpy(&v, rec + 8 * k, sizeof v);
+  return v;
+}
+
+// Finds the entry for `body` at t and checks its record.
+std::expected<std::int32_t, JplError> resolve(const CompactEphemeris& eph, std::int32_t body,
+                                              double t, Link& link) noexcept {
+  const auto& dir = eph.directory();
+  const SegmentEntry* entry = nullptr;
+  bool known = false;
+  // Last to first, so that source 2 wins inside the overlap.
+  for (std::size_t k = dir.size(); k-- > 0;) {
+    if (dir[k].target != body) continue;
+    known = true;
+    if (dir[k].start <= t && t <= dir[k].end) {
+      entry = &dir[k];
+      break;
+    }
+  }
+  if (entry == nullptr) {
+    return std::unexpected(known ? JplError::outside_coverage() : JplError::missing_body(body));
+  }
+  if (entry->record_count == 0 || entry->words_per_record > 44 || entry->words_per_record < 8) {
+    return std::unexpected(JplError::invalid_kernel("compact record interval"));
+  }
+  const double pos = detail::floor_fast((t - entry->first_record_start) / entry->interval);
+  std::uint64_t i = 0;
+  if (pos > 0) {
+    i = pos >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(pos);
+  }
+  i = std::min(i, entry->record_count - 1);
+  link.rec = eph.data().data() + entry->offset + i * entry->words_per_record * 8;
+  const double mid = word(link.rec, 0);
+  const double half = word(link.rec, 1);
+  if (mid != entry->first_record_start + (static_cast<double>(i) + 0.5) * entry->interval ||
+      half != entry->interval * 0.5 || !(std::fabs(t - mid) <= half)) {
+    return std::unexpected(JplError::invalid_kernel("compact record interval"));
+  }
+  link.s = (t - mid) / half;
+  link.half = half;
+  link.n = (entry->words_per_record - 5) / 3 + 1;
+  return entry->centre;
+}
+
+// Clenshaw's recurrence for the value and the derivative of each axis with
+// N coefficients c(0..N-1): b(k) = 2s b(k+1) - b(k+2) + c(k),
+// d(k) = 2s d(k+1) - d(k+2) + 2 b(k+1); value = s b(1) - b(2) + c(0),
+// derivative = (s d(1) - d(2) + b(1)) / half. N is fixed at compile time
+// and the three axes run side by side, so the six dependency chains stay
+// in registers and overlap.
+template <std::size_t N>
+void clenshaw(const Link& l, double (&value)[3], double (&rate)[3]) noexcept {
+  const std::uint8_t* cx = l.rec + 16;
+  const std::uint8_t* cy = cx + 8 * N;
+  const std::uint8_t* cz = cy + 8 * N;
+  const double s = l.s;
+  double bx1 = 0, bx2 = 0, dx1 = 0, dx2 = 0;
+  double by1 = 0, by2 = 0, dy1 = 0, dy2 = 0;
+  double bz1 = 0, bz2 = 0, dz1 = 0, dz2 = 0;
+  for (std::size_t k = N - 1; k >= 1; --k) {
+    const double bx = 2.0 * s * bx1 - bx2 + word(cx, k);
+    const double by = 2.0 * s * by1 - by2 + word(cy, k);
+    const double bz = 2.0 * s * bz1 - bz2 + word(cz, k);
+    const double dx = 2.0 * s * dx1 - dx2 + 2.0 * bx1;
+    const double dy = 2.0 * s * dy1 - dy2 + 2.0 * by1;
+    const double dz = 2.0 * s * dz1 - dz2 + 2.0 * bz1;
+    bx2 = bx1; bx1 = bx; by2 = by1; by1 = by; bz2 = bz1; bz1 = bz;
+    dx2 = dx1; dx1 = dx; dy2 = dy1; dy1 = dy; dz2 = dz1; dz1 = dz;
+  }
+  value[0] = s * bx1 - bx2 + word(cx, 0);
+  value[1] = s * by1 - by2 + word(cy, 0);
+  value[2] = s * bz1 - bz2 + word(cz, 0);
+  rate[0] = (s * dx1 - dx2 + bx1) / l.half;
+  rate[1] = (s * dy1 - dy2 + by1) / l.half;
+  rate[2] = (s * dz1 - dz2 + bz1) / l.half;
+}
+
+// Coefficient counts of the segment table: 14, 10, 13, 11, 8, 7, 6, 2.
+void evaluate(const Link& l, double (&value)[3], double (&rate)[3]) noexcept {
+  switch (l.n) {
+    case 2: clenshaw<2>(l, value, rate); break;
+    case 6: clenshaw<6>(l, value, rate); break;
+    case 7: clenshaw<7>(l, value, rate); break;
+    case 8: clenshaw<8>(l, value, rate); break;
+    case 10: clenshaw<10>(l, value, rate); break;
+    case 11: clenshaw<11>(l, value, rate); break;
+    case 13: clenshaw<13>(l, value, rate); break;
+    case 14: clenshaw<14>(l, value, rate); break;
+    default:  // not in the table; the same recurrence with n read at run time
+      for (std::size_t a = 0; a < 3; ++a) {
+        const std::uint8_t* c = l.rec + 16 + 8 * a * l.n;
+        double b1 = 0, b2 = 0, d1 = 0, d2 = 0;
+        for (std::size_t k = l.n - 1; k >= 1; --k) {
+          const double bk = 2.0 * l.s * b1 - b2 + word(c, k);
+          const double dk = 2.0 * l.s * d1 - d2 + 2.0 * b1;
+          b2 = b1;
+          b1 = bk;
+          d2 = d1;
+          d1 = dk;
+        }
+        value[a] = l.s * b1 - b2 + word(c, 0);
+        rate[a] = (l.s * d1 - d2 + b1) / l.half;
+      }
+      break;
+  }
+}
+
+}  // namespace
+
 std::expected<StateVector, JplError> compact_state(const CompactEphemeris& eph, std::int32_t naif,
                                                    double jd_tdb) noexcept {
   const double t = (jd_tdb - 2451545.0) * 86400.0;
@@ -231,73 +369,45 @@ std::expected<StateVector, JplError> compact_state(const CompactEphemeris& eph, 
   StateVector sum;
   if (naif == 0) return sum;
 
-  const auto& dir = eph.directory();
-  const std::uint8_t* data = eph.data().data();
+  // Every chain of this directory has one or two links (301 -> 3 -> 0).
+  // Both records are found before either is evaluated, so the two
+  // evaluations can overlap; the sums and their checks then follow the
+  // chain in order, so the first failure along the chain is reported.
+  constexpr std::size_t MAX_LINKS = 2;
+  Link links[MAX_LINKS];
+  std::size_t count = 0;
+  std::optional<JplError> failure;
   std::int32_t body = naif;
-  // A chain is at most two links long in this directory; the bound keeps a
-  // malformed chain from looping.
-  for (std::size_t link = 0; link < COMPACT_DIRECTORY_ENTRIES; ++link) {
-    const SegmentEntry* entry = nullptr;
-    bool known = false;
-    for (std::size_t k = dir.size(); k-- > 0;) {
-      if (dir[k].target != body) continue;
-      known = true;
-      if (dir[k].start <= t && t <= dir[k].end) {
-        entry = &dir[k];
-        break;
-      }
+  while (body != 0) {
+    if (count == MAX_LINKS) {
+      failure = JplError::invalid_kernel("compact record interval");
+      break;
     }
-    if (entry == nullptr) {
-      return std::unexpected(known ? JplError::outside_coverage() : JplError::missing_body(body));
+    const auto centre = resolve(eph, body, t, links[count]);
+    if (!centre) {
+      failure = centre.error();
+      break;
     }
+    ++count;
+    body = *centre;
+  }
 
-    const double pos = std::floor((t - entry->first_record_start) / entry->interval);
-    std::uint64_t i = 0;
-    if (pos > 0) {
-      i = pos >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max()
-                        : static_cast<std::uint64_t>(pos);
+  double value[MAX_LINKS][3];
+  double rate[MAX_LINKS][3];
+  for (std::size_t j = 0; j < count; ++j) evaluate(links[j], value[j], rate[j]);
+  for (std::size_t j = 0; j < count; ++j) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      sum.position[a] += value[j][a];
+      sum.velocity[a] += rate[j][a];
     }
-    if (entry->record_count == 0 || entry->words_per_record > 44 ||
-        entry->words_per_record < 8) {
-      return std::unexpected(JplError::invalid_kernel("compact record interval"));
-    }
-    i = std::min(i, entry->record_count - 1);
-
-    double rec[44];
-    std::memcpy(rec, data + entry->offset + i * entry->words_per_record * 8,
-                entry->words_per_record * 8);
-    const double mid = rec[0];
-    const double half = rec[1];
-    if (mid != entry->first_record_start + (static_cast<double>(i) + 0.5) * entry->interval ||
-        half != entry->interval * 0.5 || !(std::fabs(t - mid) <= half)) {
-      return std::unexpected(JplError::invalid_kernel("compact record interval"));
-    }
-
-    const double s = (t - mid) / half;
-    const std::size_t n = (entry->words_per_record - 5) / 3 + 1;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      const double* c = rec + 2 + axis * n;
-      double b1 = 0, b2 = 0, d1 = 0, d2 = 0;  // b(k+1), b(k+2), d(k+1), d(k+2)
-      for (std::size_t k = n - 1; k >= 1; --k) {
-        const double bk = 2.0 * s * b1 - b2 + c[k];
-        const double dk = 2.0 * s * d1 - d2 + 2.0 * b1;
-        b2 = b1;
-        b1 = bk;
-        d2 = d1;
-        d1 = dk;
-      }
-      sum.position[axis] += s * b1 - b2 + c[0];
-      sum.velocity[axis] += (s * d1 - d2 + b1) / half;
-    }
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      if (!std::isfinite(sum.position[axis]) || !std::isfinite(sum.velocity[axis])) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      if (!std::isfinite(sum.position[a]) || !std::isfinite(sum.velocity[a])) {
         return std::unexpected(JplError::invalid_kernel("nonfinite compact state"));
       }
     }
-    body = entry->centre;
-    if (body == 0) return sum;
   }
-  return std::unexpected(JplError::invalid_kernel("compact record interval"));
+  if (failure) return std::unexpected(*failure);
+  return sum;
 }
 
 }  // namespace tellavor::astronomy

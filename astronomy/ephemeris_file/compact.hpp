@@ -142,6 +142,12 @@ class EphemerisSource {
 inline constexpr std::pair<double, double> FULL_SUPPORTED_JD_RANGE{1721057.5, 2561482.5};
 inline constexpr std::pair<double, double> COMPACT_SUPPORTED_JD_RANGE{2378496.5, 2524958.5};
 
+// Owner of the loaded bytes (allocated by the loader with std::aligned_alloc).
+struct CompactBufferFree {
+  void operator()(std::uint8_t* p) const noexcept;
+};
+using CompactBuffer = std::unique_ptr<std::uint8_t[], CompactBufferFree>;
+
 // The verified file in memory; never changes once loaded. Move-only (it
 // owns the whole file, tens of megabytes).
 class CompactEphemeris final : public EphemerisSource {
@@ -166,11 +172,11 @@ class CompactEphemeris final : public EphemerisSource {
   friend std::expected<CompactEphemeris, JplError> load_compact(const std::string& path,
                                                                 const SourceDigests& digests);
   CompactEphemeris(const std::array<SegmentEntry, COMPACT_DIRECTORY_ENTRIES>& directory,
-                   std::unique_ptr<std::uint8_t[]> data, std::size_t size, bool compact) noexcept
+                   CompactBuffer data, std::size_t size, bool compact) noexcept
       : directory_(directory), data_(std::move(data)), size_(size), compact_(compact) {}
 
   std::array<SegmentEntry, COMPACT_DIRECTORY_ENTRIES> directory_;
-  std::unique_ptr<std::uint8_t[]> data_;
+  CompactBuffer data_;
   std::size_t size_;
   bool compact_;
 };

@@ -4,6 +4,8 @@
 // TDB - TT: Fairhead & Bretagnon (1990), its leading 61 + 11 + 3 + 1 terms.
 #include "astronomy/time/delta.hpp"
 
+#include "astronomy/time/rounding.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -189,15 +191,15 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 double year_start(std::int64_t n) {
   const double c = n <= 1582 ? 1.0
                              : static_cast<double>(floor_div(n - 1, 400) - floor_div(n - 1, 100) + 3);
-  return std::floor(365.25 * static_cast<double>(n + 4715)) + 428.0 + c - 1524.5;
+  return detail::floor_fast(365.25 * static_cast<double>(n + 4715)) + 428.0 + c - 1524.5;
 }
 
 // Cubic Hermite interpolation of the yearly table, 1953 <= y < 2033.
 double annual(double y) {
   const double x = y - 1953.0;
   std::size_t b = 0;
-  if (x > 0) b = static_cast<std::size_t>(std::min(std::floor(x), 79.0));
-  const double u = x - std::trunc(x);
+  if (x > 0) b = static_cast<std::size_t>(std::min(detail::floor_fast(x), 79.0));
+  const double u = x - detail::trunc_fast(x);
   const auto& t = DELTA_T_YEARLY;
   const std::size_t p = b == 0 ? 0 : b - 1;
   const std::size_t q = std::min<std::size_t>(b + 2, 80);
@@ -207,12 +209,22 @@ double annual(double y) {
          u * (1.0 - u) * ((1.0 - u) * m0 - u * m1);
 }
 
+// End years of the spline rows, for the row search.
+constexpr std::array<double, 34> SPLINE_ENDS = [] {
+  std::array<double, 34> ends{};
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = DELTA_T_SPLINE[i].to;
+  return ends;
+}();
+
 double spline(double y) {
-  // First row whose end year exceeds y; years before the table use row 1.
-  const auto it = std::upper_bound(DELTA_T_SPLINE.begin(), DELTA_T_SPLINE.end(), y,
-                                   [](double v, const SplineRow& r) { return v < r.to; });
-  const std::size_t i =
-      std::min<std::size_t>(static_cast<std::size_t>(it - DELTA_T_SPLINE.begin()), 33);
+  // Row i - 1 = the number of rows whose end year is <= y (the first row
+  // whose end exceeds y); a branch-free binary search over the 34 ends.
+  std::size_t below = 0;
+  for (std::size_t step = 32; step != 0; step >>= 1) {
+    const std::size_t probe = below + step;
+    below = (probe <= SPLINE_ENDS.size() && SPLINE_ENDS[probe - 1] <= y) ? probe : below;
+  }
+  const std::size_t i = std::min<std::size_t>(below, 33);
   const SplineRow& r = DELTA_T_SPLINE[i];
   const double w = i + 1 < DELTA_T_SPLINE.size()
                        ? DELTA_T_SPLINE[i + 1].a0 - (r.a0 + r.a1 + r.a2 + r.a3)
@@ -281,7 +293,7 @@ double delta_t(double jd) noexcept {
   }
   // Decimal year: whole year first guessed from the mean Gregorian year,
   // then corrected by at most one against the true start of the year.
-  const double guess = std::floor((jd - 2451544.5) / 365.2425 + 2000.0);
+  const double guess = detail::floor_fast((jd - 2451544.5) / 365.2425 + 2000.0);
   std::int64_t b = 0;
   if (guess >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     b = std::numeric_limits<std::int32_t>::max();
@@ -290,13 +302,18 @@ double delta_t(double jd) noexcept {
   } else if (guess == guess) {
     b = static_cast<std::int64_t>(guess);
   }
-  if (jd < year_start(b)) {
+  double s0 = year_start(b);
+  double s1 = year_start(b + 1);
+  if (jd < s0) {
     --b;
-  } else if (jd >= year_start(b + 1)) {
+    s1 = s0;
+    s0 = year_start(b);
+  } else if (jd >= s1) {
     ++b;
+    s0 = s1;
+    s1 = year_start(b + 1);
   }
-  const double s0 = year_start(b);
-  const double y = static_cast<double>(b) + (jd - s0) / (year_start(b + 1) - s0);
+  const double y = static_cast<double>(b) + (jd - s0) / (s1 - s0);
   if (y >= 1955.0) return annual(y);
   const double s = spline(y);
   if (!(y > 1953.0)) return s;
