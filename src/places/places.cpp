@@ -50,7 +50,8 @@ std::optional<double> parse_coordinate(std::string_view text) {
   return value;
 }
 
-void write_place(platform::json::Writer& w, const City& c) {
+// One PlaceResult: the city's fields as stored, keys in this order.
+void write_place_result(platform::json::Writer& w, const City& c) {
   w.begin_object()
       .key("name").string(c.name)
       .key("region").string(c.region)
@@ -260,7 +261,7 @@ std::string search_places(std::string_view query,
 
   platform::json::Writer w;
   w.begin_array();
-  for (std::size_t i = 0; i < matches.size() && i < kMaxResults; ++i) write_place(w, *matches[i].city);
+  for (std::size_t i = 0; i < matches.size() && i < kMaxResults; ++i) write_place_result(w, *matches[i].city);
   w.end_array();
   return w.take();
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/tz/zone.hpp"
 
@@ -116,6 +117,24 @@ TEST(CityTable, EveryRowParsesInTableOrder) {
   for (const City& c : cities) {
     ASSERT_FALSE(c.search_keys.empty());
     ASSERT_TRUE(c.lat >= -90 && c.lat <= 90 && c.lon >= -180 && c.lon <= 180) << c.name;
+  }
+}
+
+TEST(CityTable, ConcurrentFirstUsesShareOneList) {
+  std::vector<const std::vector<City>*> seen(4, nullptr);
+  std::vector<std::string> answers(4);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      threads.emplace_back([&, i] {
+        answers[i] = search_places("санкт");
+        seen[i] = &city_table_once();
+      });
+    }
+  }
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(answers[i], answers[0]);
   }
 }
 
