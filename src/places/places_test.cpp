@@ -160,6 +160,13 @@ TEST(CityTable, KeysAndLines) {
 
 // ---- search rules on a fixture table ---------------------------------------
 
+int count_items(const std::string& json) {
+  int n = 0;
+  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos; at = json.find("{\"name\":", at + 1)) ++n;
+  return n;
+}
+
+
 class FixtureSearch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +199,12 @@ TEST_F(FixtureSearch, ExactFirstThenPrefixEachInTableOrder) {
             "{\"name\":\"Q\",\"region\":\"R6\",\"country\":\"FF\",\"lat\":6.0,\"lon\":6.0,\"zone\":\"Etc/UTC\"}]");
   EXPECT_EQ(search(" ABC "), search("abc"));
   EXPECT_EQ(search("abc-d"), search("abc d"));
+  EXPECT_TRUE(search("abcd").starts_with("[{\"name\":\"Abcde\"")) << search("abcd");
+  EXPECT_EQ(count_items(search("abcd")), 1);
+  EXPECT_EQ(search("abcde"), search("abcd"));
+  EXPECT_EQ(search("abcdef"), "[]");  // longer than every key
+  EXPECT_EQ(count_items(search("abc ")), 5);  // trimmed to "abc"
+  EXPECT_EQ(count_items(search("abc-")), 1);  // "abc ", the space kept: "abc d"
   EXPECT_EQ(search("R1"), "[]");  // regions and countries never match
   EXPECT_EQ(search("zz"), "[]");
 }
@@ -215,12 +228,6 @@ TEST_F(FixtureSearch, NextPlaceMatchWalksOnceThroughTheList) {
 }
 
 // ---- search rules on the built-in table -------------------------------------
-
-int count_items(const std::string& json) {
-  int n = 0;
-  for (std::size_t at = json.find("{\"name\":"); at != std::string::npos; at = json.find("{\"name\":", at + 1)) ++n;
-  return n;
-}
 
 TEST(SearchPlaces, BuiltInTable) {
   const std::string moscow = search_places("москва");
