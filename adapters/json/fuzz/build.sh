@@ -20,10 +20,9 @@ flags="-std=c++2b -O1 -g -I$root -D__cpp_concepts=202002L -Wno-macro-redefined \
   -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 objs=""
 for src in $sources; do
+  # Rebuilt every time: headers change under the objects.
   obj="$out/obj/$(echo "$src" | tr '/' '_').o"
-  if [ ! -f "$obj" ] || [ "$root/$src" -nt "$obj" ]; then
-    $cxx $flags -c "$root/$src" -o "$obj" &
-  fi
+  $cxx $flags -c "$root/$src" -o "$obj" &
   objs="$objs $obj"
 done
 wait
@@ -33,5 +32,6 @@ echo "built $out/document_fuzz"
 if [ -n "$seconds" ]; then
   mkdir -p "$out/corpus"
   "$out/document_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$out/" \
     "$out/corpus" "$here/corpus"
 fi
