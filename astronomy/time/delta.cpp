@@ -203,8 +203,10 @@ double annual(double y) {
   const auto& t = DELTA_T_YEARLY;
   const std::size_t p = b == 0 ? 0 : b - 1;
   const std::size_t q = std::min<std::size_t>(b + 2, 80);
-  const double m0 = (t[b + 1] - t[p]) / static_cast<double>(b + 1 - p);
-  const double m1 = (t[q] - t[b]) / static_cast<double>(q - b);
+  // Central differences span two years, one-sided ones one: halving is
+  // exact, so a multiplication stands in for the division.
+  const double m0 = (t[b + 1] - t[p]) * (b + 1 - p == 2 ? 0.5 : 1.0);
+  const double m1 = (t[q] - t[b]) * (q - b == 2 ? 0.5 : 1.0);
   return t[b] + (3.0 - 2.0 * u) * u * u * (t[b + 1] - t[b]) +
          u * (1.0 - u) * ((1.0 - u) * m0 - u * m1);
 }
@@ -216,15 +218,31 @@ constexpr std::array<double, 34> SPLINE_ENDS = [] {
   return ends;
 }();
 
-double spline(double y) {
-  // Row i - 1 = the number of rows whose end year is <= y (the first row
-  // whose end exceeds y); a branch-free binary search over the 34 ends.
-  std::size_t below = 0;
-  for (std::size_t step = 32; step != 0; step >>= 1) {
-    const std::size_t probe = below + step;
-    below = (probe <= SPLINE_ENDS.size() && SPLINE_ENDS[probe - 1] <= y) ? probe : below;
+// Row of the spline for each whole year from -720 to 1955. Every row ends
+// on a whole year, so the first row whose end exceeds y is the first row
+// whose end exceeds floor(y): a table lookup replaces the search.
+constexpr int ROW_TABLE_FIRST_YEAR = -720;
+constexpr int ROW_TABLE_LAST_YEAR = 1955;
+constexpr auto SPLINE_ROW_OF_YEAR = [] {
+  std::array<std::uint8_t, ROW_TABLE_LAST_YEAR - ROW_TABLE_FIRST_YEAR + 1> rows{};
+  for (int year = ROW_TABLE_FIRST_YEAR; year <= ROW_TABLE_LAST_YEAR; ++year) {
+    std::size_t i = 0;
+    while (i + 1 < SPLINE_ENDS.size() && SPLINE_ENDS[i] <= year) ++i;
+    rows[static_cast<std::size_t>(year - ROW_TABLE_FIRST_YEAR)] = static_cast<std::uint8_t>(i);
   }
-  const std::size_t i = std::min<std::size_t>(below, 33);
+  return rows;
+}();
+
+double spline(double y) {
+  // Row i + 1 (counted from 1) is the first row whose end year exceeds y;
+  // years before -720 use row 1, extrapolated.
+  std::size_t i = 0;
+  const double whole = detail::floor_fast(y);
+  if (whole >= ROW_TABLE_FIRST_YEAR && whole <= ROW_TABLE_LAST_YEAR) {
+    i = SPLINE_ROW_OF_YEAR[static_cast<std::size_t>(static_cast<int>(whole) - ROW_TABLE_FIRST_YEAR)];
+  } else if (whole > ROW_TABLE_LAST_YEAR) {
+    i = 33;
+  }
   const SplineRow& r = DELTA_T_SPLINE[i];
   const double w = i + 1 < DELTA_T_SPLINE.size()
                        ? DELTA_T_SPLINE[i + 1].a0 - (r.a0 + r.a1 + r.a2 + r.a3)
@@ -292,8 +310,11 @@ double delta_t(double jd) noexcept {
     return 70.98 + k * d + 31.4 * c * c;
   }
   // Decimal year: whole year first guessed from the mean Gregorian year,
-  // then corrected by at most one against the true start of the year.
-  const double guess = detail::floor_fast((jd - 2451544.5) / 365.2425 + 2000.0);
+  // then corrected by at most one against the true start of the year. The
+  // correction makes the guess's last bit irrelevant for any year within
+  // tens of millennia, so the division is taken as a multiplication.
+  constexpr double PER_YEAR = 1.0 / 365.2425;
+  const double guess = detail::floor_fast((jd - 2451544.5) * PER_YEAR + 2000.0);
   std::int64_t b = 0;
   if (guess >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     b = std::numeric_limits<std::int32_t>::max();

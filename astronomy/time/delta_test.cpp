@@ -86,6 +86,10 @@ TEST(DeltaT, TableAndSplinePoints) {
       {2435108.5, 31.07, 1e-12},                                       // 1955, table
       {2451544.5, 63.8285, 1e-12},                                     // 2000, table
       {2463598.5, 70.98, 0},                                           // 2033, exact
+      // Inside rows, where a wrong row would show (worked by hand).
+      {2380523.25, 16.379071017183097, 1e-9},   // 1805.55, row 8
+      {2360334.5, 16.603945852945294, 1e-9},    // 1750.27, row 7
+      {2195932.5, 629.7299642079709, 1e-8},     // 1300.14 (Julian calendar), row 3
   };
   for (const Point& p : points) {
     EXPECT_NEAR(delta_t(p.jd), p.seconds, p.tolerance) << p.jd;
