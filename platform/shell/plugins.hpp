@@ -1,18 +1,28 @@
 // The shell's two plugins. The page calls them as "plugin:<name>|<operation>":
-//   updater: check, download, install, download_and_install
-//   process: exit ({"code": n}), restart
+//   updater: check {timeout?} -> null or {rid, version, currentVersion, date, body, rawJson}
+//            download {rid, channel, timeout?}: events on `channel`:
+//              {"event":"Started","data":{"contentLength":n}} (no contentLength when unknown),
+//              {"event":"Progress","data":{"chunkLength":n}}, {"event":"Finished"}; answers null
+//            install {rid} -> null; download_and_install {rid, channel, timeout?} -> null;
+//            close {rid} -> null (releases the update and its downloaded file)
+//   process: exit {code?}, restart
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/shell/shell.hpp"
 
 namespace tellavor::platform::shell {
 
-std::unique_ptr<Plugin> make_updater_plugin();
-std::unique_ptr<Plugin> make_process_plugin();
+struct UpdaterPluginOptions {
+  std::string ca_file;                      // tests only: trust anchors for a loopback server
+  std::filesystem::path download_dir;       // empty: the system's temporary folder
+  std::filesystem::path install_target;     // empty: the running executable
+};
 
-// Answer of the updater's operations while this build carries no updater.
-inline constexpr std::string_view UPDATES_UNAVAILABLE = "updates are not available in this build";
+std::unique_ptr<Plugin> make_updater_plugin(UpdaterPluginOptions options = {});
+std::unique_ptr<Plugin> make_process_plugin();
 
 }  // namespace tellavor::platform::shell

@@ -75,6 +75,11 @@ test('search_places answers from the city table', async () => {
   assert.deepEqual(await session.invoke('search_places', { query: 'м' }), { ok: '[]' });
 });
 
-test('the updater finds no update in this build and the process plugin is reachable', async () => {
-  assert.deepEqual(await session.invoke('plugin:updater|check', {}), { ok: 'null' });
+test('the plugins answer the page, and only the operations the permissions allow', async () => {
+  // Whether the maker's server is reachable here or not, the check answers.
+  const check = await session.invoke('plugin:updater|check', { timeout: 2000 });
+  assert.ok('ok' in check || typeof check.error === 'string', JSON.stringify(check));
+  assert.deepEqual(await session.invoke('plugin:updater|install', { rid: 99 }), { error: 'no such update' });
+  assert.deepEqual(await session.invoke('plugin:updater|nothing', {}), { error: 'updater.nothing not allowed' });
+  assert.deepEqual(await session.invoke('plugin:process|nothing', {}), { error: 'process.nothing not allowed' });
 });

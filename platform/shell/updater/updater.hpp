@@ -1,0 +1,74 @@
+// The updater: reads the JSON update manifest from the configured HTTPS
+// endpoints, compares its version with ours, downloads the update to a
+// temporary file and verifies its minisign signature, and installs it by
+// replacing the executable atomically.
+//
+// Manifest (the form desktop updaters commonly publish):
+//   {"version": "0.5.0", "notes": "…", "pub_date": "2027-01-15T12:00:00Z",
+//    "platforms": {"linux-x86_64": {"url": "https://…", "signature": "<Base64 of the .minisig file>"}}}
+// "notes" and "pub_date" may be absent; other keys are ignored.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell/updater/http.hpp"
+
+namespace tellavor::platform::shell {
+
+inline constexpr std::string_view UPDATE_TARGET = "linux-x86_64";
+
+struct UpdaterConfig {
+  std::vector<std::string> endpoints;  // HTTPS addresses of the manifest, tried in order
+  std::string pubkey;                  // Base64 of the minisign public-key file
+  std::string current_version;
+  std::string target = std::string(UPDATE_TARGET);
+  std::string ca_file;                 // tests only: extra trust anchors for the loopback server
+  std::filesystem::path download_dir;  // empty: the system's temporary folder
+};
+
+struct Update {
+  std::string version;
+  std::string current_version;
+  std::string date;       // the manifest's pub_date, or empty
+  std::string body;       // release notes, or empty
+  std::string raw_json;   // the whole manifest as received
+  std::string url;
+  std::string signature;  // the signature file's text
+};
+
+// Reads a manifest against our version: the update when it is newer, else nothing.
+std::expected<std::optional<Update>, std::string> read_manifest(std::string_view json, std::string_view current,
+                                                                std::string_view target);
+
+class Updater {
+ public:
+  explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
+
+  std::expected<std::optional<Update>, std::string> check(long timeout_ms) const;
+
+  // Downloads and verifies; returns the verified file (the caller owns it). A
+  // file that fails its signature is deleted.
+  std::expected<std::filesystem::path, std::string> download(const Update& update, long timeout_ms,
+                                                             const HttpStart& on_start,
+                                                             const std::function<void(std::size_t)>& on_progress) const;
+
+  const UpdaterConfig& config() const { return config_; }
+
+ private:
+  UpdaterConfig config_;
+};
+
+// Puts `verified` in place of `target`: copies it beside the target, flushes
+// it to disk, gives it the target's permissions and renames it over the target.
+// On any failure the target is left as it was.
+std::expected<void, std::string> install_executable(const std::filesystem::path& verified,
+                                                    const std::filesystem::path& target);
+
+}  // namespace tellavor::platform::shell

@@ -1,0 +1,225 @@
+// The updater against a loopback HTTPS server: newer, same and older versions,
+// time-out, broken and incomplete manifests, downloads with and without a
+// length, tampered files and wrong keys (the file is deleted), and installs
+// that replace a scratch executable or leave it alone when the rename fails.
+#include "platform/shell/updater/updater.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/shell/updater/testing/minisign_maker.hpp"
+#include "platform/shell/updater/testing/tls_server.hpp"
+
+namespace shell = tellavor::platform::shell;
+namespace fs = std::filesystem;
+using shell::testing::base64;
+using shell::testing::MinisignMaker;
+using shell::testing::TlsServer;
+
+namespace {
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ScratchDir {
+  fs::path path;
+  ScratchDir() {
+    std::string t = (fs::temp_directory_path() / "tellavor-upd-XXXXXX").string();
+    path = ::mkdtemp(t.data());
+  }
+  ~ScratchDir() { fs::remove_all(path); }
+  std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), {})); }
+};
+
+std::string manifest(std::string_view version, const std::string& url, const std::string& sig_file) {
+  return R"({"version":")" + std::string(version) + R"(","notes":"Исправления\nи улучшения","pub_date":"2027-01-15T12:00:00Z",)"
+         R"("platforms":{"windows-x86_64":{"url":"https://example.invalid/x.exe","signature":"AAAA"},)"
+         R"("linux-x86_64":{"url":")" + url + R"(","signature":")" + base64(sig_file) + R"("}}})";
+}
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  UpdaterTest() {
+    payload_ = std::string(300000, '\0');
+    for (std::size_t i = 0; i < payload_.size(); ++i) payload_[i] = static_cast<char>((i * 7919) >> 3);
+  }
+
+  shell::Updater updater(std::string endpoint_path = "/latest.json") {
+    shell::UpdaterConfig c;
+    c.endpoints = {server_.url(endpoint_path)};
+    c.pubkey = maker_.key_setting();
+    c.current_version = "0.4.1";
+    c.ca_file = server_.ca_file().string();
+    c.download_dir = downloads_.path;
+    return shell::Updater(std::move(c));
+  }
+
+  TlsServer server_;
+  MinisignMaker maker_;
+  ScratchDir downloads_;
+  std::string payload_;
+};
+
+}  // namespace
+
+TEST_F(UpdaterTest, CheckFindsOnlyNewerVersions) {
+  const std::string file_url = server_.url("/tellavor-0.5.0");
+  server_.route("/latest.json", TlsServer::answer(manifest("0.5.0", file_url, maker_.sign(payload_))));
+  auto found = updater().check(5000);
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_TRUE(*found);
+  const auto& u = **found;
+  EXPECT_EQ(u.version, "0.5.0");
+  EXPECT_EQ(u.current_version, "0.4.1");
+  EXPECT_EQ(u.date, "2027-01-15T12:00:00Z");
+  EXPECT_EQ(u.body, "Исправления\nи улучшения");
+  EXPECT_EQ(u.url, file_url);
+  EXPECT_TRUE(u.signature.starts_with("untrusted comment: "));
+
+  for (const char* v : {"0.4.1", "0.4.0", "0.4.1-rc.1"}) {
+    server_.route("/latest.json", TlsServer::answer(manifest(v, file_url, "x")));
+    auto none = updater().check(5000);
+    ASSERT_TRUE(none) << v << ": " << none.error();
+    EXPECT_FALSE(*none) << v;
+  }
+}
+
+TEST_F(UpdaterTest, CheckFailures) {
+  struct Case {
+    std::string what, answer, want;  // want: a part of the error text
+    int delay_ms = 0;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", TlsServer::answer("{\"version\": "), "the update manifest is not JSON"},
+      {"no version", TlsServer::answer(R"({"platforms":{}})"), "the manifest has no `version`"},
+      {"bad version", TlsServer::answer(R"({"version":"five"})"), "invalid version `five`"},
+      {"no entry for us", TlsServer::answer(R"({"version":"1.0.0","platforms":{"windows-x86_64":{}}})"),
+       "no entry for linux-x86_64"},
+      {"plain HTTP download", TlsServer::answer(manifest("1.0.0", "http://127.0.0.1/x", "s")), "not HTTPS"},
+      {"HTTP error", TlsServer::answer("gone", true, 404), "404"},
+      {"redirect to HTTP", TlsServer::answer("", true, 302, "Location: http://127.0.0.1:1/latest.json\r\n"),
+       "Protocol \"http\" not supported"},
+      {"time-out", TlsServer::answer(manifest("1.0.0", server_.url("/f"), "s")), "imed out", 900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.route("/latest.json", c.answer, c.delay_ms);
+    auto start = std::chrono::steady_clock::now();
+    auto got = updater().check(c.delay_ms ? 300 : 5000);
+    ASSERT_FALSE(got);
+    EXPECT_NE(got.error().find(c.want), std::string::npos) << got.error();
+    if (c.delay_ms) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    }
+  }
+  // An untrusted certificate is refused.
+  shell::UpdaterConfig c = updater().config();
+  c.ca_file.clear();
+  server_.route("/latest.json", TlsServer::answer(manifest("1.0.0", server_.url("/f"), "s")));
+  EXPECT_FALSE(shell::Updater(c).check(5000));
+}
+
+TEST_F(UpdaterTest, DownloadWithAndWithoutLengthThenVerify) {
+  for (bool with_length : {true, false}) {
+    SCOPED_TRACE(with_length);
+    server_.route("/f", TlsServer::answer(payload_, with_length));
+    shell::Update u;
+    u.url = server_.url("/f");
+    u.signature = maker_.sign(payload_, with_length);  // both algorithms along the way
+    std::optional<std::optional<std::uint64_t>> started;
+    std::size_t received = 0;
+    int pieces = 0;
+    auto file = updater().download(
+        u, 5000, [&](std::optional<std::uint64_t> n) { started = n; },
+        [&](std::size_t n) {
+          EXPECT_TRUE(started) << "Started comes first";
+          received += n;
+          ++pieces;
+        });
+    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(started);
+    if (with_length) {
+      EXPECT_EQ(*started, payload_.size());
+    } else {
+      EXPECT_FALSE(*started);
+    }
+    EXPECT_EQ(received, payload_.size());
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(read_all(*file), payload_);
+    fs::remove(*file);
+  }
+}
+
+TEST_F(UpdaterTest, BadSignaturesDeleteTheFile) {
+  MinisignMaker other;
+  std::string tampered = payload_;
+  tampered[1000] ^= 1;
+  struct Case {
+    std::string what, served, signature, want;
+  };
+  const std::vector<Case> cases = {
+      {"tampered file", tampered, maker_.sign(payload_), "signature does not match"},
+      {"wrong key id", payload_, other.sign(payload_), "signed with key"},
+      {"edited trusted comment", payload_, [&] {
+         std::string s = maker_.sign(payload_);
+         s.replace(s.find("file:update"), 11, "file:other!");
+         return s;
+       }(), "trusted comment does not match"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.route("/f", TlsServer::answer(c.served));
+    shell::Update u;
+    u.url = server_.url("/f");
+    u.signature = c.signature;
+    auto file = updater().download(u, 5000, nullptr, nullptr);
+    ASSERT_FALSE(file);
+    EXPECT_NE(file.error().find(c.want), std::string::npos) << file.error();
+    EXPECT_EQ(downloads_.entries(), 0u) << "the refused file is gone";
+  }
+  // A transfer that fails midway leaves nothing either.
+  server_.route("/f", TlsServer::answer("short", true, 500));
+  shell::Update u;
+  u.url = server_.url("/f");
+  u.signature = maker_.sign("short");
+  EXPECT_FALSE(updater().download(u, 5000, nullptr, nullptr));
+  EXPECT_EQ(downloads_.entries(), 0u);
+}
+
+TEST(InstallExecutable, ReplacesTheTargetKeepingItsMode) {
+  ScratchDir dir;
+  fs::path target = dir.path / "tellavor";
+  fs::path update = dir.path / "update.bin";
+  std::ofstream(target, std::ios::binary) << "old program";
+  std::ofstream(update, std::ios::binary) << "new program";
+  ::chmod(target.c_str(), 0750);
+  ASSERT_TRUE(shell::install_executable(update, target));
+  EXPECT_EQ(read_all(target), "new program");
+  struct stat st {};
+  ::stat(target.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(dir.entries(), 2u) << "no leftovers beside the target";
+}
+
+TEST(InstallExecutable, AFailedRenameKeepsTheOldFile) {
+  ScratchDir dir;
+  // The rename cannot put a file over a non-empty folder.
+  fs::path target = dir.path / "tellavor";
+  fs::create_directory(target);
+  std::ofstream(target / "keep", std::ios::binary) << "old";
+  fs::path update = dir.path / "update.bin";
+  std::ofstream(update, std::ios::binary) << "new";
+  auto got = shell::install_executable(update, target);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().starts_with("cannot replace ")) << got.error();
+  EXPECT_EQ(read_all(target / "keep"), "old");
+  EXPECT_EQ(dir.entries(), 2u) << "the half-written copy is removed";
+
+  auto missing = shell::install_executable(dir.path / "nothing", dir.path / "other");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(dir.entries(), 2u);
+}
