@@ -87,6 +87,7 @@ std::string_view city_table() { return embedded_city_table(); }
 
 bool SearchKeys::push_back(std::string_view key) {
   if (key.size() > kMaxKeyBytes) return false;
+  if (!data_.empty()) data_.resize(data_.size() - kPadding);
   if (key.size() < 0x80) {
     data_.push_back(static_cast<char>(key.size()));
   } else {
@@ -94,6 +95,7 @@ bool SearchKeys::push_back(std::string_view key) {
     data_.push_back(static_cast<char>(key.size() & 0xFF));
   }
   data_.append(key);
+  data_.append(kPadding, '\0');
   return true;
 }
 
@@ -202,45 +204,30 @@ const std::vector<City>& city_table_once() {
   return cities;
 }
 
-namespace {
-
-// Whether `key` begins with `query`. Cyrillic keys share their first byte
-// (D0 or D1), so the first four bytes are compared as one word before the
-// rest is left to memcmp.
-class PrefixTest {
- public:
-  explicit PrefixTest(std::string_view query) : query_(query) {
-    if (query.size() >= 4) std::memcpy(&head_, query.data(), 4);
-  }
-  bool operator()(std::string_view key) const {
-    const std::size_t n = query_.size();
-    if (key.size() < n) return false;
-    if (n >= 4) {
-      std::uint32_t head = 0;
-      std::memcpy(&head, key.data(), 4);
-      return head == head_ && (n == 4 || std::memcmp(key.data() + 4, query_.data() + 4, n - 4) == 0);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (key[i] != query_[i]) return false;
-    }
-    return true;
-  }
-
- private:
-  std::string_view query_;
-  std::uint32_t head_ = 0;
-};
-
-}  // namespace
-
 std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view query) {
-  const PrefixTest begins_with(query);
+  // The first (up to) four bytes of the query as a word and its mask: one
+  // comparison rejects nearly every key, also among Cyrillic keys, which
+  // all begin with D0 or D1.
+  const std::size_t n = query.size();
+  const std::size_t head_bytes = n < 4 ? n : 4;
+  unsigned char head_text[4] = {0, 0, 0, 0};
+  unsigned char mask_text[4] = {0, 0, 0, 0};
+  std::memcpy(head_text, query.data(), head_bytes);
+  std::memset(mask_text, 0xFF, head_bytes);
+  std::uint32_t query_head = 0;
+  std::uint32_t mask = 0;
+  std::memcpy(&query_head, head_text, 4);
+  std::memcpy(&mask, mask_text, 4);
+
   while (cursor.next < cursor.cities.size()) {
     const City& city = cursor.cities[cursor.next++];
     int score = 2;  // 2: no match
-    city.search_keys.for_each([&](std::string_view key) {
-      if (!begins_with(key)) return true;
-      score = key.size() == query.size() ? 0 : 1;
+    city.search_keys.for_each_head([&](std::uint32_t head, const unsigned char* key, std::size_t length) {
+      if ((head & mask) != query_head || length < n ||
+          std::memcmp(key + head_bytes, query.data() + head_bytes, n - head_bytes) != 0) {
+        return true;
+      }
+      score = length == n ? 0 : 1;
       return score != 0;
     });
     if (score < 2) return PlaceMatch{&city, score};

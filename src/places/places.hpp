@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -21,11 +23,13 @@ std::string_view city_table();
 // The notices the table's licences ask for; built into the program.
 extern const char CITY_DATA_ATTRIBUTION[];
 
-// The normalised search keys of one city, in order, owned in one buffer
-// (each key after its length) so that a search reads them in one sweep.
+// The normalised search keys of one city, in order, owned in one buffer:
+// each key after its length (one byte below 0x80, else two), and four zero
+// bytes after the last key so that the first word of any key can be read.
 class SearchKeys {
  public:
   static constexpr std::size_t kMaxKeyBytes = 0x7FFF;
+  static constexpr std::size_t kPadding = 4;
 
   // Keys longer than kMaxKeyBytes are not stored (no table row has one).
   bool push_back(std::string_view key);
@@ -33,11 +37,28 @@ class SearchKeys {
   bool empty() const { return data_.empty(); }
   std::vector<std::string_view> list() const;
 
+  // Calls f(head, bytes, length) for each key until f returns false; head
+  // holds the key's first four bytes as they lie in memory, which for a key
+  // shorter than four bytes run on into the next length or the padding.
+  template <class F>
+  void for_each_head(F&& f) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(data_.data());
+    const auto* end = p + data_.size() - (data_.empty() ? 0 : kPadding);
+    while (p < end) {
+      std::size_t length = *p++;
+      if (length & 0x80) length = ((length & 0x7F) << 8) | *p++;
+      std::uint32_t head;
+      std::memcpy(&head, p, 4);
+      if (!f(head, p, length)) return;
+      p += length;
+    }
+  }
+
   // Calls f(key) for each key in order until f returns false.
   template <class F>
   void for_each(F&& f) const {
     const auto* p = reinterpret_cast<const unsigned char*>(data_.data());
-    const auto* end = p + data_.size();
+    const auto* end = p + data_.size() - (data_.empty() ? 0 : kPadding);
     while (p < end) {
       std::size_t length = *p++;
       if (length & 0x80) length = ((length & 0x7F) << 8) | *p++;
