@@ -100,7 +100,10 @@ TEST_F(NatalChart, FullAnswerForMoscow) {
   for (const auto& [k, m] : v->members) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"svg", "chart", "offset", "ambiguous", "secondOffset", "housesMissing",
                                             "oldStyle", "longitudeOffset"}));
-  EXPECT_TRUE(member(*v, "svg")->string.starts_with("<svg"));
+  const std::string& svg = member(*v, "svg")->string;
+  EXPECT_TRUE(svg.starts_with("<svg"));
+  EXPECT_NE(svg.find("<title>Анна</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<g id=\"houses\""), std::string::npos);
   EXPECT_EQ(member(*v, "offset")->string, "UTC+04:00");
   EXPECT_FALSE(member(*v, "ambiguous")->boolean);
   EXPECT_EQ(member(*v, "secondOffset")->kind, json::Value::Kind::Null);
@@ -177,6 +180,10 @@ TEST_F(NatalChart, PolarLatitudeIsDrawnWithoutHouses) {
     EXPECT_TRUE(member(v, "housesMissing")->boolean);
     EXPECT_EQ(member(*member(v, "chart"), "houses")->kind, json::Value::Kind::Null);
     EXPECT_EQ(member(*member(v, "chart"), "bodies")->items.size(), 11u);
+    // Drawn from a document without house keys.
+    const std::string& svg = member(v, "svg")->string;
+    EXPECT_EQ(svg.find("<g id=\"houses\""), std::string::npos);
+    EXPECT_EQ(svg.find("house-system"), std::string::npos);
   }
 }
 
@@ -242,6 +249,14 @@ TEST_F(NatalChart, LocalTimeFaultsAreTheConversionsOwnMessages) {
     ASSERT_FALSE(direct);
     EXPECT_EQ(got.error(), direct.error());
   }
+}
+
+TEST_F(NatalChart, BlankNameGivesTheDefaultTitle) {
+  app::NatalInput in = moscow();
+  in.name = " \u3000 ";
+  in.place = "  ";
+  auto v = answer(in);
+  EXPECT_NE(member(v, "svg")->string.find("<title>Натальная карта</title>"), std::string::npos);
 }
 
 TEST_F(NatalChart, ThemesArePassedUnchangedAndDelAllowed) {
