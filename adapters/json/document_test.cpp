@@ -13,6 +13,7 @@
 
 #include "astronomy/natal/document.hpp"
 #include "astronomy/natal/natal.hpp"
+#include "astronomy/positions/testing/bundled_ephemeris.hpp"
 
 namespace tellavor::document {
 namespace {
@@ -414,6 +415,35 @@ TEST(RenderChartDocument, EngineDocumentsRender) {
       ASSERT_TRUE(text.has_value());
       auto r = render_chart_document(*text, std::nullopt);
       EXPECT_TRUE(r.has_value()) << *text << "\n" << (r ? "" : r.error()[0].message);
+    }
+  }
+}
+
+// Real charts from the bundled ephemeris across its range, with Placidus and Koch houses,
+// without a site, and east, west, north and south of the prime meridian and equator.
+TEST(RenderChartDocument, ComputedChartsRender) {
+  const astronomy::CompactEphemeris* eph = astronomy::testing::bundled_ephemeris();
+  ASSERT_NE(eph, nullptr);
+  const char* const instants[] = {"1800-01-01T00:00:00Z", "1900-06-15T03:30:00Z",
+                                  "1987-03-21T23:59:59.5Z", "2024-12-31T12:00:00Z",
+                                  "2200-12-31T23:59:59Z"};
+  const std::optional<astronomy::Site> sites[] = {
+      std::nullopt, astronomy::Site{55.7558, 37.6173}, astronomy::Site{-33.87, 151.21},
+      astronomy::Site{0.0, -78.5}, astronomy::Site{64.1, -21.9}};
+  for (const char* instant : instants) {
+    for (const auto& site : sites) {
+      for (const auto system : {astronomy::HouseSystem::Placidus, astronomy::HouseSystem::Koch}) {
+        astronomy::NatalRequest request;
+        request.instant = instant;
+        request.site = site;
+        request.house_system = system;
+        auto chart = astronomy::compute_natal(*eph, request);
+        ASSERT_TRUE(chart.has_value()) << instant << ": " << chart.error().message;
+        auto text = astronomy::chart_document_json(*chart, "Title", "Label");
+        ASSERT_TRUE(text.has_value());
+        auto r = render_chart_document(*text, std::string_view("ink"));
+        EXPECT_TRUE(r.has_value()) << *text << "\n" << (r ? "" : r.error()[0].message);
+      }
     }
   }
 }
