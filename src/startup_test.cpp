@@ -64,7 +64,7 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
             "default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:; "
             "font-src 'self' data:; style-src 'self' 'unsafe-inline'");
   EXPECT_EQ(c.assets.size(), 1u);
-  for (std::string_view op : {"check", "download", "install", "download_and_install"}) {
+  for (std::string_view op : {"check", "download", "install", "download_and_install", "close"}) {
     EXPECT_TRUE(c.permissions.allows("updater", op)) << op;
   }
   EXPECT_TRUE(c.permissions.allows("process", "exit"));
