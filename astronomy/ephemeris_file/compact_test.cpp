@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "astronomy/ephemeris_file/testing/compact_writer.hpp"
@@ -120,14 +121,24 @@ class CompactFile : public ::testing::Test {
     delete dir_;
   }
 
-  // A copy of the good file with `bytes` written at `at` (or resized).
-  static std::string patched(const std::string& name, std::uint64_t at, std::string_view bytes) {
-    const std::string path = *dir_ + "/" + name;
-    fs::copy_file(*good_, path, fs::copy_options::overwrite_existing);
+  // Runs `check` on the good file with `bytes` written at `at`, then puts
+  // the original bytes back (one copy serves every patch).
+  static void with_patch(std::uint64_t at, std::string_view bytes,
+                         const std::function<void(const std::string&)>& check) {
+    const std::string path = *dir_ + "/patched.ephem";
+    if (!fs::exists(path)) fs::copy_file(*good_, path);
+    std::string original(bytes.size(), '\0');
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekg(static_cast<std::streamoff>(at));
+      f.read(original.data(), static_cast<std::streamsize>(original.size()));
+      f.seekp(static_cast<std::streamoff>(at));
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    check(path);
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(at));
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
+    f.write(original.data(), static_cast<std::streamsize>(original.size()));
   }
   static std::string resized(const std::string& name, std::int64_t delta) {
     const std::string path = *dir_ + "/" + name;
@@ -187,13 +198,14 @@ TEST_F(CompactFile, ChangedHeaderOrDirectoryByte) {
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.name);
-    expect_refused(patched(std::string(p.name) + ".ephem", p.at, p.bytes), text);
+    with_patch(p.at, p.bytes, [&](const std::string& path) { expect_refused(path, text); });
   }
 }
 
 TEST_F(CompactFile, ChangedRecordOrUppercaseTrailer) {
-  expect_refused(patched("record.ephem", 1738 + 1000, "\x55"), "compact SHA-256");
-  expect_refused(patched("last-record-byte.ephem", 43662698 - 1, "\x01"), "compact SHA-256");
+  auto sha_refused = [](const std::string& path) { expect_refused(path, "compact SHA-256"); };
+  with_patch(1738 + 1000, "\x55", sha_refused);
+  with_patch(43662698 - 1, "\x01", sha_refused);
   const std::string upper = *dir_ + "/upper.ephem";
   testing::CompactFileOptions options;
   options.uppercase_trailer = true;
@@ -367,21 +379,22 @@ TEST_F(CompactState, InconsistentRecordsAreRefused) {
   const double t = 86400.0 * 100.25;
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
-    testing::CompactFileOptions options;
     const SegmentEntry& seg = eph_->directory()[d.entry];
     const auto record = static_cast<std::uint64_t>((t - seg.first_record_start) / seg.interval);
-    options.hook = [&](std::size_t e, std::uint64_t i, std::span<double> words) {
-      if (e == d.entry && i == record) words[d.word] = d.value;
-    };
-    const std::string path = *dir_ + "/damaged.ephem";
-    ASSERT_TRUE(testing::write_compact_file(path, options));
-    const auto eph = load_compact(path);
-    ASSERT_TRUE(eph.has_value());
-    const auto s = compact_state(*eph, 301, jd_of(t));
-    ASSERT_FALSE(s.has_value());
-    EXPECT_EQ(debug_form(s.error()), d.error);
-    // The neighbouring record is untouched.
-    EXPECT_TRUE(compact_state(*eph, 301, jd_of(t + seg.interval)).has_value());
+    const std::uint64_t at = seg.offset + (record * seg.words_per_record + d.word) * 8;
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &d.value, 8);
+    with_patch(at, bytes, [&](const std::string& path) {
+      ASSERT_TRUE(testing::reseal_compact_file(path));
+      const auto eph = load_compact(path);
+      ASSERT_TRUE(eph.has_value()) << debug_form(eph.error());
+      const auto s = compact_state(*eph, 301, jd_of(t));
+      ASSERT_FALSE(s.has_value());
+      EXPECT_EQ(debug_form(s.error()), d.error);
+      // The neighbouring record is untouched.
+      EXPECT_TRUE(compact_state(*eph, 301, jd_of(t + seg.interval)).has_value());
+    });
+    fs::remove(*dir_ + "/patched.ephem");  // its trailer was resealed
   }
 }
 

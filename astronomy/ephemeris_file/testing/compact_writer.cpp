@@ -113,6 +113,21 @@ bool write_compact_file(const std::string& path, const CompactFileOptions& optio
   return static_cast<bool>(out);
 }
 
+bool reseal_compact_file(const std::string& path) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  if (!f) return false;
+  f.seekg(0, std::ios::end);
+  const auto size = static_cast<std::size_t>(f.tellg());
+  if (size < 64) return false;
+  std::vector<std::uint8_t> bytes(size - 64);
+  f.seekg(0);
+  f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto hex = sha256_hex(sha256(bytes));
+  f.seekp(static_cast<std::streamoff>(size - 64));
+  f.write(hex.data(), 64);
+  return static_cast<bool>(f);
+}
+
 std::string scratch_directory(const std::string& name) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("tellavor-" + name + "-" + std::to_string(::getpid()));

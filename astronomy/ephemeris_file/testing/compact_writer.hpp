@@ -44,6 +44,10 @@ struct CompactFileOptions {
 // Writes the file; false when the file cannot be written.
 bool write_compact_file(const std::string& path, const CompactFileOptions& options = {});
 
+// Rewrites the SHA-256 trailer of an existing file to match its contents
+// (after a test changed some record bytes); false when it cannot.
+bool reseal_compact_file(const std::string& path);
+
 // A fresh directory for one test process's files, removed by the caller.
 std::string scratch_directory(const std::string& name);
 
