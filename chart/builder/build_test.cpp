@@ -126,6 +126,31 @@ TEST(BuildChart, AscendantOrientationNeedsAscOrHouseOne) {
   EXPECT_EQ(built->orientation, ChartOrientation::asc(1));
 }
 
+// Only the first orientation declaration decides: a later one is a duplicate setting whose
+// chart reference is still resolved, but it never asks for an ascendant.
+TEST(BuildChart, OnlyTheFirstOrientationDecides) {
+  struct Case {
+    std::vector<OrientTarget> targets;
+    Strings want;
+  };
+  const Case cases[] = {
+      {{orient::Aries{}, orient::Asc{}}, {"duplicate setting Orient"}},
+      {{orient::AscOf{"zz"}, orient::Asc{}}, {"duplicate setting Orient", "unknown chart 'zz'"}},
+      {{orient::AscOf{"1z"}, orient::Asc{}}, {"invalid chart name '1z'", "duplicate setting Orient"}},
+      {{orient::AscOf{"b"}, orient::AscOf{"a"}}, {"duplicate setting Orient", "ascendant required for chart 'B'"}},
+      {{orient::Asc{}, orient::AscOf{"q"}}, {"duplicate setting Orient", "ascendant required for chart 'A'",
+                                             "unknown chart 'q'"}},
+  };
+  for (const Case& c : cases) {
+    ChartBuilder b(0);
+    Span span = 1;
+    for (const OrientTarget& t : c.targets) b.apply_chart_setting(setting::Orient{t}, span++);
+    b.declare_wheel(std::nullopt, std::nullopt, 10);
+    b.declare_wheel(std::nullopt, std::nullopt, 11);
+    EXPECT_EQ(texts(faults(std::move(b))), c.want);
+  }
+}
+
 TEST(BuildChart, SixCuspsGiveTwelveAndTheAngles) {
   ChartBuilder b(0);
   b.declare_wheel(std::nullopt, std::string("Natal"), 0);
