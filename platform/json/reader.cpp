@@ -442,11 +442,13 @@ Status TextReader::parse_number(Number& out) {
     significand = static_cast<std::uint64_t>(c0 - '0');
     while (pos_ < n && is_digit(text_[pos_])) {
       const auto d = static_cast<std::uint64_t>(text_[pos_] - '0');
+      // 1844674407370955161 * 10 + 5 is the largest u64.
+      constexpr std::uint64_t tenth = std::numeric_limits<std::uint64_t>::max() / 10;
       if (!too_long) {
-        if (significand > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
-          too_long = true;
-        } else {
+        if (significand < tenth || (significand == tenth && d <= 5)) {
           significand = significand * 10 + d;
+        } else {
+          too_long = true;
         }
       }
       ++pos_;
