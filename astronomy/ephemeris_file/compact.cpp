@@ -32,8 +32,8 @@ static_assert(MAGIC.size() + 1 + METADATA_LINE.size() == 42);
 constexpr SourceDigests make_built_in_digests() {
   SourceDigests d{};
   for (std::size_t i = 0; i < 64; ++i) {
-    d[0][i] = EPHEMERIS_SOURCE_DIGEST_1[i];
-    d[1][i] = EPHEMERIS_SOURCE_DIGEST_2[i];
+    d[0][i] = SOURCE_DIGESTS[0][i];
+    d[1][i] = SOURCE_DIGESTS[1][i];
   }
   return d;
 }
