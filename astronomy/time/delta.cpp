@@ -187,11 +187,14 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-// Julian day of 1 January 0 h of year n (Julian calendar through 1582).
+// Julian day of 1 January 0 h of year n (Julian calendar through 1582):
+// floor(365.25 (n + 4715)) + 428 + c - 1524.5. 365.25 m is exact in a
+// double for these m, so the floor is the integer floor of 1461 m / 4 and
+// the whole sum is integer until the final half day.
 double year_start(std::int64_t n) {
-  const double c = n <= 1582 ? 1.0
-                             : static_cast<double>(floor_div(n - 1, 400) - floor_div(n - 1, 100) + 3);
-  return detail::floor_fast(365.25 * static_cast<double>(n + 4715)) + 428.0 + c - 1524.5;
+  const std::int64_t c = n <= 1582 ? 1 : floor_div(n - 1, 400) - floor_div(n - 1, 100) + 3;
+  const std::int64_t days = floor_div(1461 * (n + 4715), 4) + 428 + c;
+  return static_cast<double>(days) - 1524.5;
 }
 
 // Cubic Hermite interpolation of the yearly table, 1953 <= y < 2033.
@@ -216,6 +219,17 @@ constexpr std::array<double, 34> SPLINE_ENDS = [] {
   std::array<double, 34> ends{};
   for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = DELTA_T_SPLINE[i].to;
   return ends;
+}();
+
+// The w term of each row: the next row's a0 less this row's value at its
+// end (0 for the last row), so that the pieces join continuously.
+constexpr auto SPLINE_JOINS = [] {
+  std::array<double, 34> w{};
+  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+    const SplineRow& r = DELTA_T_SPLINE[i];
+    w[i] = DELTA_T_SPLINE[i + 1].a0 - (r.a0 + r.a1 + r.a2 + r.a3);
+  }
+  return w;
 }();
 
 // Row of the spline for each whole year from -720 to 1955. Every row ends
@@ -244,9 +258,7 @@ double spline(double y) {
     i = 33;
   }
   const SplineRow& r = DELTA_T_SPLINE[i];
-  const double w = i + 1 < DELTA_T_SPLINE.size()
-                       ? DELTA_T_SPLINE[i + 1].a0 - (r.a0 + r.a1 + r.a2 + r.a3)
-                       : 0.0;
+  const double w = SPLINE_JOINS[i];
   const double tau = (y - r.from) / (r.to - r.from);
   const double d = 1955.0 - y;
   return r.a0 + tau * (r.a1 + tau * (r.a2 + tau * r.a3)) + w * (3.0 - 2.0 * tau) * tau * tau +
