@@ -9,7 +9,7 @@ packages=(
   libbrotli-dev libsodium-dev libcurl4-openssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   liberfa-dev librsvg2-bin libxml2-utils unicode-data libc-bin
-  minisign ca-certificates
+  minisign ca-certificates libssl-dev
 )
 
 sudo_cmd=()
