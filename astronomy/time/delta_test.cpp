@@ -1,6 +1,7 @@
 // Calendar conversion, delta T and TDB - TT against worked values.
 #include "astronomy/time/delta.hpp"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +57,22 @@ TEST(CalendarToJd, RefusalsInOrderOfChecks) {
                                    static_cast<std::uint8_t>(c.day), c.hours);
     ASSERT_FALSE(jd.has_value()) << c.year << "-" << c.month << "-" << c.day << " " << c.hours;
     EXPECT_EQ(jd.error(), c.error) << c.year << "-" << c.month << "-" << c.day << " " << c.hours;
+  }
+}
+
+TEST(CalendarToJd, AgreesWithErfaOnGregorianDates) {
+  // ERFA's eraCal2jd is proleptic Gregorian, so it serves from 15 October 1582.
+  for (int year = 1583; year <= 2300; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (const int day : {1, 17, 28}) {
+        double d1 = 0, d2 = 0;
+        ASSERT_EQ(eraCal2jd(year, month, day, &d1, &d2), 0);
+        const auto jd = calendar_to_jd(year, static_cast<std::uint8_t>(month),
+                                       static_cast<std::uint8_t>(day), 6.0);
+        ASSERT_TRUE(jd.has_value());
+        EXPECT_EQ(*jd, d1 + d2 + 0.25) << year << "-" << month << "-" << day;
+      }
+    }
   }
 }
 
@@ -116,6 +133,15 @@ TEST(DeltaT, DefinedEverywhere) {
   EXPECT_TRUE(std::isfinite(delta_t(1721057.5)));    // year 0
   // Ancient values are large and positive (the spline's -720 piece).
   EXPECT_GT(delta_t(1721057.5), 10000.0);
+}
+
+TEST(TdbMinusTt, AgreesWithErfaFullSeries) {
+  // eraDtdb sums all 787 terms of Fairhead & Bretagnon at the geocentre; the
+  // terms left out here add up to at most about 0.3 microseconds in 1800-2200.
+  constexpr double TRUNCATION_S = 4e-7;
+  for (double jd = 2378496.5; jd < 2524958.5; jd += 9.73) {
+    EXPECT_NEAR(tdb_minus_tt(jd), eraDtdb(jd, 0.0, 0.0, 0.0, 0.0, 0.0), TRUNCATION_S) << jd;
+  }
 }
 
 TEST(TdbMinusTt, AtJ2000AndBounds) {
