@@ -29,11 +29,11 @@ platform::shell::Context generated_context(std::span<const platform::shell::Asse
       {"style-src", {"'self'", "'unsafe-inline'"}},
   };
   c.assets = assets;
-  // Releasing a held update ("updater:close") belongs to the shell core's
-  // resources group, whose default set the page always has.
+  // "resources:close" is the shell core's resources group (releasing a held
+  // update), whose default set the page always has.
   c.permissions.allowed = {
-      "updater:check", "updater:download", "updater:install", "updater:download_and_install",
-      "updater:close", "process:exit",     "process:restart",
+      "resources:close", "updater:check", "updater:download", "updater:install", "updater:download_and_install",
+      "process:exit",    "process:restart",
   };
   c.updater.endpoints = {std::string("https://") + TELLAVOR_UPDATE_HOST + std::string(UPDATE_MANIFEST_PATH)};
   c.updater.pubkey = TELLAVOR_UPDATE_PUBKEY;

@@ -64,9 +64,10 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
             "default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:; "
             "font-src 'self' data:; style-src 'self' 'unsafe-inline'");
   EXPECT_EQ(c.assets.size(), 1u);
-  for (std::string_view op : {"check", "download", "install", "download_and_install", "close"}) {
+  for (std::string_view op : {"check", "download", "install", "download_and_install"}) {
     EXPECT_TRUE(c.permissions.allows("updater", op)) << op;
   }
+  EXPECT_TRUE(c.permissions.allows("resources", "close"));
   EXPECT_TRUE(c.permissions.allows("process", "exit"));
   EXPECT_TRUE(c.permissions.allows("process", "restart"));
   ASSERT_EQ(c.updater.endpoints.size(), 1u);

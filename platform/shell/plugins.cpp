@@ -3,7 +3,6 @@
 // handle until the page closes it.
 #include "platform/shell/plugins.hpp"
 
-#include <map>
 #include <mutex>
 #include <optional>
 
@@ -53,6 +52,40 @@ struct Args {
   }
 };
 
+// An update found by a check, held in the shell's resource table until the
+// page closes it; its downloaded file goes with it.
+struct HeldUpdate final : Resource {
+  explicit HeldUpdate(Update u) : update(std::move(u)) {}
+  ~HeldUpdate() override { set_file(std::nullopt); }
+
+  std::optional<std::filesystem::path> file() {
+    std::lock_guard lock(mutex);
+    return file_;
+  }
+  void set_file(std::optional<std::filesystem::path> f) {
+    std::lock_guard lock(mutex);
+    if (file_) {
+      std::error_code ec;
+      std::filesystem::remove(*file_, ec);
+    }
+    file_ = std::move(f);
+  }
+
+  const Update update;
+
+ private:
+  std::mutex mutex;
+  std::optional<std::filesystem::path> file_;  // downloaded and verified
+};
+
+std::string event_json(std::string_view event, std::string_view key, std::optional<std::int64_t> value) {
+  json::Writer w;
+  w.begin_object().key("event").string(event).key("data").begin_object();
+  if (value) w.key(key).integer(*value);
+  w.end_object().end_object();
+  return w.take();
+}
+
 class UpdaterPlugin final : public Plugin {
  public:
   explicit UpdaterPlugin(UpdaterPluginOptions options) : options_(std::move(options)) {}
@@ -69,160 +102,95 @@ class UpdaterPlugin final : public Plugin {
     config.current_version = context.identity.version;
     config.ca_file = options_.ca_file;
     config.download_dir = options_.download_dir;
-    state_ = std::make_shared<State>(Updater(std::move(config)));
+    updater_ = std::make_shared<const Updater>(std::move(config));
     return {};
   }
 
   void call(PluginCall call) override {
     Args args(call.args);
     if (!args.ok) return call.responder.reject("invalid args for plugin:updater|" + call.operation);
-    if (!state_) return call.responder.reject(std::string("the updater is not set up"));
+    if (!updater_) return call.responder.reject(std::string("the updater is not set up"));
     const std::string& op = call.operation;
+    AppHandle* app = call.app;
     if (op == "check") {
       long timeout = static_cast<long>(args.integer("timeout").value_or(DEFAULT_CHECK_TIMEOUT_MS));
-      call.app->runtime().spawn([state = state_, timeout, r = std::move(call.responder)]() mutable {
-        r.respond(state->check(timeout));
+      app->runtime().spawn([updater = updater_, app, timeout, r = std::move(call.responder)]() mutable {
+        r.respond(check(*updater, *app, timeout));
       });
-    } else if (op == "download" || op == "download_and_install") {
-      auto rid = args.integer("rid");
-      auto channel = args.text("channel").value_or("");
+      return;
+    }
+    if (op != "download" && op != "download_and_install" && op != "install") {
+      return call.responder.reject(command_not_found("plugin:updater|" + op));
+    }
+    auto rid = args.integer("rid");
+    if (!rid) return call.responder.reject(std::string("missing update handle `rid`"));
+    if (op == "download" || op == "download_and_install") {
+      // The page names its event channel `onEvent`; `channel` is read too.
+      std::string channel = args.text("onEvent").value_or(args.text("channel").value_or(""));
       long timeout = static_cast<long>(args.integer("timeout").value_or(DEFAULT_DOWNLOAD_TIMEOUT_MS));
-      if (!rid) return call.responder.reject(std::string("missing update handle `rid`"));
-      bool install = op == "download_and_install";
-      auto target = install_target();
-      call.app->runtime().spawn([state = state_, rid = *rid, channel, timeout, install, target,
-                                 control = call.control, r = std::move(call.responder)]() mutable {
+      bool and_install = op == "download_and_install";
+      app->runtime().spawn([updater = updater_, app, rid = *rid, channel, timeout, and_install,
+                            target = install_target(), control = call.control,
+                            r = std::move(call.responder)]() mutable {
         auto emit = [&](std::string payload) { control->emit(channel, std::move(payload)); };
-        auto got = state->download(rid, timeout, emit);
-        if (got && install) got = state->install(rid, target);
+        auto got = download(*updater, *app, rid, timeout, emit);
+        if (got && and_install) got = install(*app, rid, target);
         r.respond(std::move(got));
       });
-    } else if (op == "install") {
-      auto rid = args.integer("rid");
-      if (!rid) return call.responder.reject(std::string("missing update handle `rid`"));
-      auto target = install_target();
-      call.app->runtime().spawn([state = state_, rid = *rid, target, r = std::move(call.responder)]() mutable {
-        r.respond(state->install(rid, target));
-      });
-    } else if (op == "close") {
-      auto rid = args.integer("rid");
-      if (rid) state_->close(*rid);
-      call.responder.resolve("null");
     } else {
-      call.responder.reject(command_not_found("plugin:updater|" + op));
+      app->runtime().spawn([app, rid = *rid, target = install_target(), r = std::move(call.responder)]() mutable {
+        r.respond(install(*app, rid, target));
+      });
     }
   }
 
  private:
-  struct Held {
-    Update update;
-    std::optional<std::filesystem::path> file;  // downloaded and verified
-  };
+  static Answer check(const Updater& updater, AppHandle& app, long timeout) {
+    auto found = updater.check(timeout);
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return std::string("null");
+    const Update u = **found;
+    std::int64_t rid = app.resources().add(std::make_shared<HeldUpdate>(u));
+    json::Writer w;
+    w.begin_object();
+    w.key("rid").integer(rid);
+    w.key("version").string(u.version);
+    w.key("currentVersion").string(u.current_version);
+    w.key("date").string(u.date);
+    w.key("body").string(u.body);
+    w.key("rawJson").raw(u.raw_json);
+    w.end_object();
+    return w.take();
+  }
 
-  // Shared with the tasks, which may outlive a call.
-  struct State {
-    explicit State(Updater u) : updater(std::move(u)) {}
+  static Answer download(const Updater& updater, AppHandle& app, std::int64_t rid, long timeout,
+                         const std::function<void(std::string)>& emit) {
+    auto held = app.resources().get<HeldUpdate>(rid);
+    if (!held) return std::unexpected(std::string("no such update"));
+    auto file = updater.download(
+        held->update, timeout,
+        [&](std::optional<std::uint64_t> length) {
+          emit(event_json("Started", "contentLength",
+                          length ? std::optional<std::int64_t>(static_cast<std::int64_t>(*length)) : std::nullopt));
+        },
+        [&](std::size_t n) { emit(event_json("Progress", "chunkLength", static_cast<std::int64_t>(n))); });
+    if (!file) return std::unexpected(file.error());
+    held->set_file(*file);
+    emit(R"({"event":"Finished"})");
+    return std::string("null");
+  }
 
-    Answer check(long timeout) {
-      auto found = updater.check(timeout);
-      if (!found) return std::unexpected(found.error());
-      if (!*found) return std::string("null");
-      std::int64_t rid;
-      {
-        std::lock_guard lock(mutex);
-        rid = next_rid++;
-        held[rid] = Held{**found, std::nullopt};
-      }
-      const Update& u = **found;
-      json::Writer w;
-      w.begin_object();
-      w.key("rid").integer(rid);
-      w.key("version").string(u.version);
-      w.key("currentVersion").string(u.current_version);
-      w.key("date").string(u.date);
-      w.key("body").string(u.body);
-      w.key("rawJson").raw(u.raw_json);
-      w.end_object();
-      return w.take();
-    }
-
-    Answer download(std::int64_t rid, long timeout, const std::function<void(std::string)>& emit) {
-      std::optional<Update> update;
-      {
-        std::lock_guard lock(mutex);
-        auto it = held.find(rid);
-        if (it != held.end()) update = it->second.update;
-      }
-      if (!update) return std::unexpected(std::string("no such update"));
-      auto file = updater.download(
-          *update, timeout,
-          [&](std::optional<std::uint64_t> length) {
-            json::Writer w;
-            w.begin_object().key("event").string("Started").key("data").begin_object();
-            if (length) w.key("contentLength").integer(static_cast<std::int64_t>(*length));
-            w.end_object().end_object();
-            emit(w.take());
-          },
-          [&](std::size_t n) {
-            json::Writer w;
-            w.begin_object().key("event").string("Progress").key("data").begin_object();
-            w.key("chunkLength").integer(static_cast<std::int64_t>(n));
-            w.end_object().end_object();
-            emit(w.take());
-          });
-      if (!file) return std::unexpected(file.error());
-      emit(R"({"event":"Finished"})");
-      std::lock_guard lock(mutex);
-      auto it = held.find(rid);
-      if (it == held.end()) {  // closed meanwhile
-        std::error_code ec;
-        std::filesystem::remove(*file, ec);
-        return std::unexpected(std::string("the update was closed"));
-      }
-      replace_file(it->second, *file);
-      return std::string("null");
-    }
-
-    Answer install(std::int64_t rid, const std::expected<std::filesystem::path, std::string>& target) {
-      if (!target) return std::unexpected(target.error());
-      std::optional<std::filesystem::path> file;
-      {
-        std::lock_guard lock(mutex);
-        auto it = held.find(rid);
-        if (it == held.end()) return std::unexpected(std::string("no such update"));
-        file = it->second.file;
-      }
-      if (!file) return std::unexpected(std::string("the update has not been downloaded"));
-      if (auto ok = install_executable(*file, *target); !ok) return std::unexpected(ok.error());
-      close(rid);
-      return std::string("null");
-    }
-
-    void close(std::int64_t rid) {
-      std::lock_guard lock(mutex);
-      auto it = held.find(rid);
-      if (it == held.end()) return;
-      replace_file(it->second, std::nullopt);
-      held.erase(it);
-    }
-
-    ~State() {
-      for (auto& [rid, h] : held) replace_file(h, std::nullopt);
-    }
-
-    static void replace_file(Held& h, std::optional<std::filesystem::path> file) {
-      if (h.file) {
-        std::error_code ec;
-        std::filesystem::remove(*h.file, ec);
-      }
-      h.file = std::move(file);
-    }
-
-    Updater updater;
-    std::mutex mutex;
-    std::int64_t next_rid = 1;
-    std::map<std::int64_t, Held> held;
-  };
+  static Answer install(AppHandle& app, std::int64_t rid,
+                        const std::expected<std::filesystem::path, std::string>& target) {
+    if (!target) return std::unexpected(target.error());
+    auto held = app.resources().get<HeldUpdate>(rid);
+    if (!held) return std::unexpected(std::string("no such update"));
+    auto file = held->file();
+    if (!file) return std::unexpected(std::string("the update has not been downloaded"));
+    if (auto ok = install_executable(*file, *target); !ok) return std::unexpected(ok.error());
+    app.resources().close(rid);  // installed: the downloaded copy is no longer needed
+    return std::string("null");
+  }
 
   std::expected<std::filesystem::path, std::string> install_target() const {
     if (!options_.install_target.empty()) return options_.install_target;
@@ -230,7 +198,23 @@ class UpdaterPlugin final : public Plugin {
   }
 
   UpdaterPluginOptions options_;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<const Updater> updater_;
+};
+
+// The shell core's resource commands: close {rid} drops what the page held.
+class ResourcesPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "resources"; }
+
+  void call(PluginCall call) override {
+    if (call.operation != "close") return call.responder.reject(command_not_found("plugin:resources|" + call.operation));
+    Args args(call.args);
+    auto rid = args.ok ? args.integer("rid") : std::nullopt;
+    if (!rid) return call.responder.reject(std::string("missing resource handle `rid`"));
+    // Closing what is already gone is not a fault: the page's intent holds.
+    call.app->resources().close(*rid);
+    call.responder.resolve("null");
+  }
 };
 
 class ProcessPlugin final : public Plugin {
@@ -258,5 +242,6 @@ std::unique_ptr<Plugin> make_updater_plugin(UpdaterPluginOptions options) {
   return std::make_unique<UpdaterPlugin>(std::move(options));
 }
 std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<ProcessPlugin>(); }
+std::unique_ptr<Plugin> make_resources_plugin() { return std::make_unique<ResourcesPlugin>(); }
 
 }  // namespace tellavor::platform::shell

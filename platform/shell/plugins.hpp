@@ -1,10 +1,10 @@
 // The shell's two plugins. The page calls them as "plugin:<name>|<operation>":
 //   updater: check {timeout?} -> null or {rid, version, currentVersion, date, body, rawJson}
-//            download {rid, channel, timeout?}: events on `channel`:
+//            download {rid, onEvent, timeout?}: events on the channel named by `onEvent`:
 //              {"event":"Started","data":{"contentLength":n}} (no contentLength when unknown),
 //              {"event":"Progress","data":{"chunkLength":n}}, {"event":"Finished"}; answers null
-//            install {rid} -> null; download_and_install {rid, channel, timeout?} -> null;
-//            close {rid} -> null (releases the update and its downloaded file)
+//            install {rid} -> null; download_and_install {rid, onEvent, timeout?} -> null
+//   resources: close {rid} -> null (releases a held update and its downloaded file)
 //   process: exit {code?}, restart
 #pragma once
 
@@ -24,5 +24,7 @@ struct UpdaterPluginOptions {
 
 std::unique_ptr<Plugin> make_updater_plugin(UpdaterPluginOptions options = {});
 std::unique_ptr<Plugin> make_process_plugin();
+// Part of the shell core: always added by the builder.
+std::unique_ptr<Plugin> make_resources_plugin();
 
 }  // namespace tellavor::platform::shell

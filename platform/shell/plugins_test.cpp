@@ -74,7 +74,7 @@ TEST(UpdaterPlugin, CheckDownloadInstallClose) {
 
   EXPECT_EQ(call(*plugin, app, control, "install", R"({"rid":1})"),
             shell::Answer(std::unexpected("the update has not been downloaded")));
-  auto got = call(*plugin, app, control, "download", R"({"rid":1,"channel":"dl-7","timeout":5000})");
+  auto got = call(*plugin, app, control, "download", R"({"rid":1,"onEvent":"dl-7","timeout":5000})");
   ASSERT_TRUE(got) << got.error();
   ASSERT_GE(control.events.size(), 3u);
   EXPECT_EQ(control.events.front().first, "dl-7");
@@ -96,7 +96,18 @@ TEST(UpdaterPlugin, CheckDownloadInstallClose) {
       << "the downloaded file is released after the install";
   EXPECT_EQ(call(*plugin, app, control, "install", R"({"rid":1})"),
             shell::Answer(std::unexpected("no such update")));
-  EXPECT_EQ(call(*plugin, app, control, "close", R"({"rid":1})"), shell::Answer("null"));
+  auto resources = shell::make_resources_plugin();
+  EXPECT_EQ(call(*resources, app, control, "close", R"({"rid":1})"), shell::Answer("null"));
+
+  // A second update, downloaded and then closed: its file goes with it.
+  auto again = call(*plugin, app, control, "check", "{}");
+  ASSERT_TRUE(again && again->starts_with(R"({"rid":2,)")) << (again ? *again : again.error());
+  ASSERT_TRUE(call(*plugin, app, control, "download", R"({"rid":2,"onEvent":"x"})"));
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})), 2u);
+  EXPECT_EQ(call(*resources, app, control, "close", R"({"rid":2})"), shell::Answer("null"));
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})), 1u);
+  EXPECT_EQ(call(*plugin, app, control, "download", R"({"rid":2,"onEvent":"x"})"),
+            shell::Answer(std::unexpected("no such update")));
   EXPECT_EQ(call(*plugin, app, control, "nope", "{}"),
             shell::Answer(std::unexpected("Command plugin:updater|nope not found")));
 

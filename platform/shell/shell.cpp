@@ -14,6 +14,7 @@
 
 #include "platform/json/writer.hpp"
 #include "platform/shell/assets.hpp"
+#include "platform/shell/plugins.hpp"
 
 namespace tellavor::platform::shell {
 
@@ -368,6 +369,7 @@ Builder& Builder::arguments(std::vector<std::string> argv) {
 
 std::expected<std::unique_ptr<App>, std::string> Builder::build(Context context) {
   if (context.windows.size() != 1) return std::unexpected(std::string("exactly one window is supported"));
+  plugins_.push_back(make_resources_plugin());
   for (auto& p : plugins_) {
     if (auto r = p->setup(context); !r) {
       return std::unexpected("plugin " + std::string(p->name()) + ": " + r.error());

@@ -80,7 +80,7 @@ test('the plugins answer the page, and only the operations the permissions allow
   const check = await session.invoke('plugin:updater|check', { timeout: 2000 });
   assert.ok('ok' in check || typeof check.error === 'string', JSON.stringify(check));
   assert.deepEqual(await session.invoke('plugin:updater|install', { rid: 99 }), { error: 'no such update' });
-  assert.deepEqual(await session.invoke('plugin:updater|close', { rid: 99 }), { ok: 'null' });
+  assert.deepEqual(await session.invoke('plugin:resources|close', { rid: 99 }), { ok: 'null' });
   assert.deepEqual(await session.invoke('plugin:updater|nothing', {}), { error: 'updater.nothing not allowed' });
   assert.deepEqual(await session.invoke('plugin:process|nothing', {}), { error: 'process.nothing not allowed' });
 });

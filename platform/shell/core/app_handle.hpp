@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/shell/core/resource_table.hpp"
 #include "platform/shell/core/resources.hpp"
 #include "platform/shell/core/runtime.hpp"
 #include "platform/shell/core/state.hpp"
@@ -20,6 +21,7 @@ class AppHandle {
   T* state() const { return state_.get<T>(); }
 
   TaskRuntime& runtime() { return runtime_; }
+  ResourceTable& resources() { return resources_; }
 
   std::expected<std::filesystem::path, std::string> resolve_resource(std::string_view name) const {
     return shell::resolve_resource(resource_dir_, name);
@@ -28,6 +30,7 @@ class AppHandle {
  private:
   StateRegistry state_;
   ResourceDirFn resource_dir_;
+  ResourceTable resources_;
   TaskRuntime runtime_;  // last: its workers stop before the state goes
 };
 
