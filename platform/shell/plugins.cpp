@@ -103,6 +103,12 @@ class UpdaterPlugin final : public Plugin {
     config.ca_file = options_.ca_file;
     config.download_dir = options_.download_dir;
     updater_ = std::make_shared<const Updater>(std::move(config));
+    // Resolved now: once an update has replaced the file, /proc/self/exe names
+    // the replaced (deleted) one.
+    if (options_.install_target.empty()) {
+      auto exe = executable_path();
+      if (exe) options_.install_target = *exe;
+    }
     return {};
   }
 
@@ -194,7 +200,7 @@ class UpdaterPlugin final : public Plugin {
 
   std::expected<std::filesystem::path, std::string> install_target() const {
     if (!options_.install_target.empty()) return options_.install_target;
-    return executable_path();
+    return std::unexpected(std::string("the program's own path is not known"));
   }
 
   UpdaterPluginOptions options_;

@@ -112,6 +112,8 @@ struct App::Impl final : ShellControl {
   WebKitWebView* view = nullptr;
   int exit_code = 0;
   bool restart_requested = false;
+  // Taken at start: after an update replaced the file, /proc/self/exe names the old one.
+  std::expected<std::filesystem::path, std::string> exe = std::unexpected(std::string("unknown"));
 
   ~Impl() override {
     if (content) g_object_unref(content);
@@ -384,6 +386,7 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(Context context)
   impl->plugins = std::move(plugins_);
   impl->handler = std::move(handler_);
   impl->automation = automation_;
+  impl->exe = executable_path();
   impl->argv = std::move(argv_);
   impl->assets = std::make_unique<AssetServer>(impl->context.assets, csp_text(impl->context.csp));
   impl->handle = std::make_unique<AppHandle>(std::move(state_), executable_dir);
@@ -401,7 +404,7 @@ void App::run() {
   // Let running commands finish before anything they use goes away.
   impl_->handle.reset();
   if (impl_->restart_requested) {
-    auto exe = executable_path();
+    const auto& exe = impl_->exe;
     if (exe) {
       std::vector<char*> args;
       for (auto& a : impl_->argv) args.push_back(a.data());
