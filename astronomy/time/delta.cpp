@@ -232,31 +232,15 @@ constexpr auto SPLINE_JOINS = [] {
   return w;
 }();
 
-// Row of the spline for each whole year from -720 to 1955. Every row ends
-// on a whole year, so the first row whose end exceeds y is the first row
-// whose end exceeds floor(y): a table lookup replaces the search.
-constexpr int ROW_TABLE_FIRST_YEAR = -720;
-constexpr int ROW_TABLE_LAST_YEAR = 1955;
-constexpr auto SPLINE_ROW_OF_YEAR = [] {
-  std::array<std::uint8_t, ROW_TABLE_LAST_YEAR - ROW_TABLE_FIRST_YEAR + 1> rows{};
-  for (int year = ROW_TABLE_FIRST_YEAR; year <= ROW_TABLE_LAST_YEAR; ++year) {
-    std::size_t i = 0;
-    while (i + 1 < SPLINE_ENDS.size() && SPLINE_ENDS[i] <= year) ++i;
-    rows[static_cast<std::size_t>(year - ROW_TABLE_FIRST_YEAR)] = static_cast<std::uint8_t>(i);
-  }
-  return rows;
-}();
-
 double spline(double y) {
-  // Row i + 1 (counted from 1) is the first row whose end year exceeds y;
-  // years before -720 use row 1, extrapolated.
-  std::size_t i = 0;
-  const double whole = detail::floor_fast(y);
-  if (whole >= ROW_TABLE_FIRST_YEAR && whole <= ROW_TABLE_LAST_YEAR) {
-    i = SPLINE_ROW_OF_YEAR[static_cast<std::size_t>(static_cast<int>(whole) - ROW_TABLE_FIRST_YEAR)];
-  } else if (whole > ROW_TABLE_LAST_YEAR) {
-    i = 33;
-  }
+  // Row i + 1 (counted from 1) is the first row whose end year exceeds y,
+  // i the number of rows ending at or before y (years before -720 use row
+  // 1, extrapolated): a binary search over the 34 end years. Successive
+  // calls of one chart ask for nearly the same year, so its branches are
+  // well predicted.
+  const auto end = std::upper_bound(SPLINE_ENDS.begin(), SPLINE_ENDS.end(), y);
+  const std::size_t i =
+      std::min<std::size_t>(static_cast<std::size_t>(end - SPLINE_ENDS.begin()), 33);
   const SplineRow& r = DELTA_T_SPLINE[i];
   const double w = SPLINE_JOINS[i];
   const double tau = (y - r.from) / (r.to - r.from);
