@@ -114,6 +114,42 @@ TEST(LayoutChart, BadgeMovesOffABodyAtTheTop) {
               std::atan2(badge.y - 300.0, badge.x - 300.0), 1e-12);
 }
 
+TEST(LayoutChart, BadgesSearchWheelByWheelWhenNoAngleSuitsAll) {
+  // Three crowded rings whose bodies and cusps together leave no common free
+  // angle; each ring then takes the first candidate (270, 269.75, 270.25, ...)
+  // that keeps clear of its own content only.
+  auto ring = [](std::string name, int first_body, int body_step, int cusp_step) {
+    WheelSpec w;
+    w.name = std::move(name);
+    for (int i = 0; i < 13; ++i) {
+      BodyPlacement p;
+      p.longitude = lon(std::to_string((first_body + body_step * i) % 360));
+      p.index = static_cast<std::uint64_t>(i);
+      p.body = ALL_BODIES[static_cast<std::size_t>(i)];
+      w.placements.push_back(std::move(p));
+    }
+    std::array<Longitude, 12> cusps;
+    const int last_body = first_body + body_step * 12;
+    for (int k = 0; k < 12; ++k) {
+      cusps[static_cast<std::size_t>(k)] = lon(std::to_string((last_body + cusp_step * (k + 1)) % 360));
+    }
+    w.cusps = cusps;
+    return w;
+  };
+  ChartSpec spec;
+  spec.wheels.push_back(ring("A", 265, 6, 8));
+  spec.wheels.push_back(ring("B", 155, 6, 5));
+  spec.wheels.push_back(ring("C", 270, 12, 8));
+  const ChartLayout l = layout_chart(as_render(spec), tellavor());
+  // Base radii 160, 316, 472 (cusps with labels): glyph radii 206, 362, 518.
+  ASSERT_EQ(l.wheels[2].ring_radius, 316.0);
+  ASSERT_EQ(l.wheels[1].ring_radius, 472.0);
+  // Candidates k = -7, +79 and -25 (270 + k / 4).
+  expect_point(*l.wheels[0].badge, polar_point(518.0 + 20.0, 268.25), 0.0);
+  expect_point(*l.wheels[1].badge, polar_point(362.0 + 20.0, 289.75), 0.0);
+  expect_point(*l.wheels[2].badge, polar_point(206.0 + 20.0, 263.75), 0.0);
+}
+
 TEST(LayoutChart, EachStepReadsItsOwnField) {
   // Fields made inconsistent on purpose: bodies are drawn from the exact
   // arcseconds, labels from the whole arc minutes, cusps from the degrees.
