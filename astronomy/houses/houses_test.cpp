@@ -57,6 +57,49 @@ TEST(HouseCusps, PlacidusCuspsSatisfyTheSemiArcRelation) {
   EXPECT_LE(worst, 1e-10);
 }
 
+// Koch cusps from horizon geometry alone: with D the diurnal semi-arc of the
+// midheaven degree, cusps 11, 12 and 1 rise (altitude 0, east) at sidereal
+// times R - 2D/3, R - D/3 and R; cusps 9 and 8 set at R + 2D/3 and R + D/3.
+TEST(HouseCusps, KochCuspsLieOnTheHorizonAtTheTrisectedSemiArc) {
+  const double eps = 23.4392911 * D2R;
+  struct Horizon {
+    int cusp;
+    double d_fraction;  // of D, added to R
+    bool rising;
+  };
+  const Horizon rows[] = {{11, -2.0 / 3, true}, {12, -1.0 / 3, true}, {1, 0.0, true},
+                          {8, 1.0 / 3, false},  {9, 2.0 / 3, false}};
+  for (double ramc = 0.05; ramc < 2 * M_PI; ramc += 0.41)
+    for (double lat : {-60.0, -33.9, 0.0, 12.5, 40.7, 55.75, 64.0}) {
+      const auto h = house_cusps(ramc, eps, lat, HouseSystem::Koch);
+      ASSERT_TRUE(h.has_value()) << debug_form(h.error());
+      const double phi = lat * D2R;
+      auto equatorial = [&](double lon_deg, double& ra, double& dec) {
+        const double l = lon_deg * D2R;
+        ra = std::atan2(std::sin(l) * std::cos(eps), std::cos(l));
+        dec = std::asin(std::sin(eps) * std::sin(l));
+      };
+      double ra_mc, dec_mc;
+      equatorial(h->mc, ra_mc, dec_mc);
+      const double semi_arc = std::acos(-std::tan(phi) * std::tan(dec_mc));
+      for (const Horizon& row : rows) {
+        double ra, dec;
+        equatorial(h->cusps[static_cast<std::size_t>(row.cusp - 1)], ra, dec);
+        const double hour_angle = ramc + row.d_fraction * semi_arc - ra;
+        const double sin_alt = std::sin(phi) * std::sin(dec) +
+                               std::cos(phi) * std::cos(dec) * std::cos(hour_angle);
+        EXPECT_NEAR(sin_alt, 0, 1e-12) << "cusp " << row.cusp << " ramc " << ramc << " lat " << lat;
+        EXPECT_EQ(std::sin(hour_angle) < 0, row.rising) << "cusp " << row.cusp;
+      }
+      // Houses follow one another around the zodiac.
+      for (std::size_t i = 0; i < 12; ++i) {
+        const double gap = std::fmod(h->cusps[(i + 1) % 12] - h->cusps[i] + 360.0, 360.0);
+        EXPECT_GT(gap, 0.0) << "after cusp " << i + 1;
+        EXPECT_LT(gap, 180.0) << "after cusp " << i + 1;
+      }
+    }
+}
+
 TEST(HouseCusps, SystemsShareTheAnglesAndOpposites) {
   const double eps = 23.4392911 * D2R;
   for (double ramc = 0.0; ramc < 7.0; ramc += 0.9)

@@ -87,6 +87,29 @@ TEST(ComputeNatal, ReadsTheInstant) {
   EXPECT_GT(last->jd_ut1, 2451545.49999);
 }
 
+// The seconds with their fraction are read as one decimal number; hours
+// are hour + (minute + S / 60) / 60, kept below 24.
+TEST(ComputeNatal, JulianDayOfTheInstantExactly) {
+  struct Case {
+    const char* instant;
+    std::int32_t year;
+    std::uint8_t month, day;
+    double hours;
+  } cases[] = {
+      {"2000-01-01T12:34:56.789Z", 2000, 1, 1, 12 + (34 + 56.789 / 60) / 60},
+      {"1987-03-14T21:45:30.3Z", 1987, 3, 14, 21 + (45 + 30.3 / 60) / 60},
+      {"2150-07-04T06:07:08.000000001Z", 2150, 7, 4, 6 + (7 + 8.000000001 / 60) / 60},
+      {"1850-12-31T00:00:00Z", 1850, 12, 31, 0.0},
+      {"2000-01-01T23:59:59.99999999999999999999Z", 2000, 1, 1, 23.999999999999996},
+      {"2000-01-01T23:59:59.9999999999999Z", 2000, 1, 1, 23.999999999999996},
+  };
+  for (const Case& c : cases) {
+    const auto r = compute_natal(eph(), request(c.instant));
+    ASSERT_TRUE(r.has_value()) << c.instant << ": " << r.error().message;
+    EXPECT_EQ(r->jd_ut1, *calendar_to_jd(c.year, c.month, c.day, c.hours)) << c.instant;
+  }
+}
+
 TEST(ComputeNatal, CalendarAndRangeFailures) {
   struct Case {
     const char* instant;
