@@ -81,11 +81,24 @@ TEST(RenderChartDocument, TextFailures) {
       {"missing colon", R"({"version" 1})", "expected `:`", "version", "json"},
       {"eof in object", R"({"version":1)", "EOF while parsing an object at line 1 column 12", "",
        "json", true},
-      {"eof in list", R"({"version":1,"charts":[)", "EOF while parsing a list", "charts[0]",
+      // Seeking a list's next element is the list's own reading: its path, not [k].
+      {"eof in list", R"({"version":1,"charts":[)", "EOF while parsing a list", "charts",
        "json"},
-      {"trailing comma in list", bodies(kSun + ","), "trailing comma", "charts[0].bodies[1]", "json"},
-      {"missing comma in list", bodies(kSun + " " + kSun), "expected `,` or `]`", "charts[0].bodies[1]",
+      {"eof after comma in list", R"({"version":1,"charts":[{"bodies":[]},)",
+       "EOF while parsing a value", "charts", "json"},
+      {"trailing comma in list", bodies(kSun + ","), "trailing comma", "charts[0].bodies", "json"},
+      {"missing comma in list", bodies(kSun + " " + kSun), "expected `,` or `]`", "charts[0].bodies",
        "json"},
+      {"eof in root array", "[", "EOF while parsing a list at line 1 column 1", "", "json", true},
+      {"trailing comma in record array", "[1,null,]", "trailing comma", "", "json"},
+      {"missing comma in record array", "[1,null [],[]]", "expected `,` or `]`", "", "json"},
+      {"trailing comma inside a position", bodies(R"({"body":"Sun","lon":[1,]})"),
+       "trailing comma", "charts[0].bodies[0].lon", "json"},
+      {"trailing comma inside kinds",
+       R"({"version":1,"settings":{"kinds":["tri",]},"charts":[]})", "trailing comma",
+       "settings.kinds", "json"},
+      {"element fails at its index", bodies(kSun + ",5"),
+       "invalid type: integer `5`, expected struct Placement", "charts[0].bodies[1]", "schema"},
       {"NaN", R"({"version":NaN})", "expected value", "version", "json"},
       {"bad escape", R"({"vers\qion":1})", "invalid escape", "", "json"},
       {"lone trailing surrogate", bodies(R"({"body":"\udc00","lon":1})"),
@@ -384,6 +397,9 @@ TEST(RenderChartDocument, AcceptedForms) {
       R"({"version":1,"settings":{"orient":{"asc":"B"}},"charts":[{"id":"B","asc":10,"bodies":[]}]})",
       R"({"version":1,"charts":[{"asc":null,"bodies":[]}],"aspects":[[["A"],null,null,null]]})",
       doc1(wheel_with(R"(,"houses":[0,30,60,90,120,150])")),
+      // A fractional degree is allowed when neither minutes nor seconds are given.
+      doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo","deg":12.5}}]})"),
+      doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo","deg":1,"min":30.25}}]})"),
   };
   for (const auto& doc : accepted) {
     auto r = render_chart_document(doc, std::nullopt);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 namespace tellavor::document {
 
@@ -214,8 +215,12 @@ std::expected<Longitude, DocumentErrors> in_sign_to_longitude(const InSign& p,
     return std::unexpected(schema_error(base + ".sec", chart::fmt_dms_error(second.error())));
   }
   const std::uint32_t whole = 30 * *sign;
-  const auto exact = chart::dms_to_arcseconds(
-      {std::string_view(d_text), std::string_view(m_text), std::string_view(s_text)}, whole);
+  // The exact sum of D, M or "0" and S or "0". An absent trailing component adds
+  // nothing, so it is left out: the exact conversion takes fraction digits only on its
+  // last text, and a fractional degree without minutes must still count (12.5 is 12°30').
+  const std::array<std::string_view, 3> texts = {d_text, m_text, s_text};
+  const std::size_t used = p.sec ? 3 : p.min ? 2 : 1;
+  const auto exact = chart::dms_to_arcseconds(std::span(texts.data(), used), whole);
   if (!exact) return std::unexpected(schema_error(base, "invalid decimal for longitude"));
 
   Longitude lon;

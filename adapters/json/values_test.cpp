@@ -92,6 +92,25 @@ TEST(PositionToLongitude, InSign) {
   EXPECT_EQ(sag->degrees, 241.5);
   EXPECT_EQ(sag->arc_minutes, 241u * 60 + 30);
 
+  // The fraction of the last given component is exact, whichever component that is.
+  struct Fractional {
+    InSign p;
+    const char* exact;
+    double degrees;
+  };
+  const Fractional fractional[] = {
+      {{"Leo", 12.5, {}, {}}, "477000", 132.5},
+      {{"Ari", 1e-7, {}, {}}, "0.00036", 1e-7},
+      {{"Leo", 1, 30.25, {}}, "437415", 121.50416666666666},
+      {{"Leo", 1, 2, 3.5}, "435723.5", 121.03430555555555},
+  };
+  for (const auto& f : fractional) {
+    auto lon = position_to_longitude(f.p, "p");
+    ASSERT_TRUE(lon.has_value()) << f.exact << ": " << lon.error()[0].message;
+    EXPECT_EQ(chart::format_arcseconds(*lon), f.exact);
+    EXPECT_EQ(lon->degrees, f.degrees) << f.exact;
+  }
+
   auto pis = position_to_longitude(InSign{"Pis", 29, 59, 59.9999999999999}, "p");
   ASSERT_TRUE(pis);
   EXPECT_EQ(pis->degrees, 359.99999999999994);

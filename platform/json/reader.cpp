@@ -812,13 +812,11 @@ Status TextReader::read_value(Value& out) {
       out.kind = Value::Kind::Array;
       if (auto s = begin_array(); !s) return s;
       for (std::size_t k = 0;; ++k) {
-        push_index(k);
+        // As for records and lists: seeking the next element is the array's own reading.
         bool has = false;
         if (auto s = next_element(has); !s) return s;
-        if (!has) {
-          pop();
-          break;
-        }
+        if (!has) break;
+        push_index(k);
         out.items.emplace_back();
         if (auto s = read_value(out.items.back()); !s) return s;
         pop();

@@ -101,10 +101,10 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
     Status st = [&]() -> Status {
       std::size_t k = 0;
       for (; k < n; ++k) {
-        r.push_index(k);
+        // Looking for the next element is the array's own reading: a missing comma or
+        // the end of the text there is reported at the record's path, not at [k].
         bool has = false;
         if (auto s = r.next_element(has); !s) return s;
-        r.pop();
         if (!has) {
           if (shape.presence[k] == Presence::Defaulted) break;
           return std::unexpected(r.stamp(invalid_length(k, shape.array_form)));
@@ -128,13 +128,12 @@ Status read_list(Reader& r, std::string_view expecting, ReadElement&& read_eleme
   if (auto s = r.begin_array(); !s) return s;
   Status st = [&]() -> Status {
     for (std::size_t k = 0;; ++k) {
-      r.push_index(k);
+      // A failure while the next element is sought (a missing or trailing comma, the end
+      // of the text) belongs to the list itself; only the element's own reading is at [k].
       bool has = false;
       if (auto s = r.next_element(has); !s) return s;
-      if (!has) {
-        r.pop();
-        return r.end_array();
-      }
+      if (!has) return r.end_array();
+      r.push_index(k);
       if (auto s = read_element(k); !s) return s;
       r.pop();
     }
