@@ -53,6 +53,8 @@ TEST(ResolveLocalMoment, FailuresInTheirOrder) {
       {{"1990-03-05", "12:00", {}, "Europe/Moscow ", {}, 0}, kZone},
       {{"2010-03-28", "02:30", {}, "Europe/Moscow", {}, kMoscowLon}, kGap},
       {{"2024-03-10", "02:30", {}, "America/New_York", {}, -74.0}, kGap},
+      // Asia/Manila skipped the whole day 1844-12-31 (LMT on both sides).
+      {{"1844-12-31", "12:00", {}, "Asia/Manila", "PH", 120.9822}, kGap},
   };
   for (const Case& c : cases) {
     auto got = run(c.in);
@@ -136,6 +138,22 @@ TEST(ResolveLocalMoment, LocalMeanTimeComesFromTheLongitude) {
   // Exact halves round away from zero: 240 × 5/32 = 37.5.
   EXPECT_EQ(run({"1850-06-01", "12:00", {}, "America/New_York", {}, 0.15625})->applied_offset, 38);
   EXPECT_EQ(run({"1850-06-01", "12:00", {}, "America/New_York", {}, -0.15625})->applied_offset, -38);
+
+  // New York left LMT (-4:56:02) at 12:03:58 for EST: 12:02 came twice, the
+  // first time in LMT, so the longitude decides and nothing is ambiguous.
+  auto repeat = run({"1883-11-18", "12:02", {}, "America/New_York", {}, -74.00597});
+  ASSERT_TRUE(repeat);
+  EXPECT_EQ(repeat->applied_offset, -17761);
+  EXPECT_TRUE(repeat->local_mean_time);
+  EXPECT_FALSE(repeat->ambiguous);
+  EXPECT_FALSE(repeat->second_offset);
+
+  // Only "LMT" itself counts: Iqaluit's "-00" before 1942 stays offset 0.
+  auto unnamed = run({"1930-06-01", "12:00", {}, "America/Iqaluit", "CA", -68.51447});
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->applied_offset, 0);
+  EXPECT_FALSE(unnamed->local_mean_time);
+  EXPECT_EQ(unnamed->utc_instant, "1930-06-01T12:00:00Z");
 }
 
 TEST(ResolveLocalMoment, RussianLocalMeanTimeNote) {

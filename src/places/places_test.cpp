@@ -216,6 +216,9 @@ TEST_F(FixtureSearch, ShortQueriesAnswerWithoutTheTable) {
   EXPECT_EQ(loads_, 0);
   EXPECT_EQ(search("-a"), "[]");  // " a": two characters, searched
   EXPECT_EQ(loads_, 1);
+  // The rule counts characters after lower-casing: "İ" becomes i and U+0307.
+  EXPECT_EQ(search("\u0130"), "[]");
+  EXPECT_EQ(loads_, 2);
 }
 
 TEST_F(FixtureSearch, NextPlaceMatchWalksOnceThroughTheList) {
