@@ -30,6 +30,9 @@ after(async () => {
 
 async function saveScreenshot(name) {
   if (!artifacts) return;
+  // The driver's snapshot shows what was last painted: let the page paint
+  // its latest changes (an open list, a new chart) first.
+  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(join(artifacts, name), Buffer.from(await session.screenshot(), 'base64'));
 }

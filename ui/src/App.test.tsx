@@ -169,6 +169,23 @@ describe('App form', () => {
     expect(chartCalls()).toHaveLength(1);
   });
 
+  it('searches the typed text again after manual mode, showing the list only once the field has focus', async () => {
+    render(<App />);
+    fireEvent.change(cityField(), { target: { value: 'москва' } });
+    fireEvent.click(screen.getByLabelText('Ввести координаты вручную'));
+    await act(async () => { vi.advanceTimersByTime(1000); });
+    expect(calls).toHaveLength(0);
+    fireEvent.click(screen.getByLabelText('Ввести координаты вручную'));
+    expect(cityField()).toHaveValue('москва');
+    await act(async () => { vi.advanceTimersByTime(120); });
+    expect(calls.map((c) => c.args)).toEqual([{ query: 'москва' }]);
+    await settle(calls[0], { answer: [MOSCOW] });
+    expect(cityField()).toHaveAttribute('aria-expanded', 'false');
+    fireEvent.focus(cityField());
+    expect(cityField()).toHaveAttribute('aria-expanded', 'true');
+    expect(screen.getByRole('listbox')).toHaveTextContent('МоскваРоссия');
+  });
+
   it('drops the picked city when the place was edited in manual mode', async () => {
     render(<App />);
     await pickMoscow();

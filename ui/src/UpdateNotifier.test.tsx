@@ -180,6 +180,18 @@ describe('UpdateNotifier checks', () => {
     expect(updater.check).toHaveBeenCalledTimes(2);
   });
 
+  it('offers the update that a joined automatic check found, and checks no more while it is held', async () => {
+    render(<UpdateNotifier updater={updater} />);
+    await wait(1000);
+    await press('Проверить обновления');
+    await settle(updater.checks[0].answer, release('0.5.0'));
+    expect(card()).toHaveTextContent(/^Доступна новая версия 0\.5\.0ОбновитьПозже$/);
+    expect(updater.closed).toEqual([]);
+    expect(checkButton()).toBeEnabled();
+    await wait(3 * DAY);
+    expect(updater.check).toHaveBeenCalledTimes(1);
+  });
+
   it('keeps an update found by a shared check and releases the one held before', async () => {
     render(<UpdateNotifier updater={updater} />);
     await press('Проверить обновления');
