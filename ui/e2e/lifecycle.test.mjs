@@ -1,6 +1,7 @@
-// Across runs of the program: the page's local storage is kept in the data
-// folder, and a program whose folder has no ephemeris file still starts and
-// reports the missing file on the first chart request only.
+// Across runs of the program: automation is off without its flag, the page's
+// local storage is kept in the data folder, and a program whose folder has no
+// ephemeris file still starts and reports the missing file on the first chart
+// request only.
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -20,6 +21,10 @@ async function withSession(program, body) {
     await session.close();
   }
 }
+
+test('without --automation the program cannot be driven', async () => {
+  await assert.rejects(startSession(binary, { args: [], sessionTimeoutMs: 4000 }), { name: 'TimeoutError' });
+});
 
 test('local storage survives a restart of the program', async () => {
   const stamp = String(Date.now());

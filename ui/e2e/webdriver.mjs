@@ -25,10 +25,10 @@ export class WebDriverError extends Error {
 }
 
 export class Session {
-  constructor(base, id, driver) {
+  constructor(base, id, kill) {
     this.base = base;
     this.id = id;
-    this.driver = driver;
+    this.kill = kill;
   }
 
   async command(method, path, body) {
@@ -84,15 +84,25 @@ export class Session {
     try {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } finally {
-      this.driver.kill();
+      this.kill();
     }
   }
 }
 
-// Starts WebKitWebDriver and a session running `binary --automation`.
-export async function startSession(binary, { driver = 'WebKitWebDriver', timeoutMs = 20000 } = {}) {
+// Starts WebKitWebDriver and a session running `binary` with `args` (by default --automation).
+export async function startSession(
+  binary, { driver = 'WebKitWebDriver', timeoutMs = 20000, args = ['--automation'], sessionTimeoutMs } = {},
+) {
   const port = await freePort();
-  const child = spawn(driver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // Its own process group: the program the driver starts goes with it on kill.
+  const child = spawn(driver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const kill = () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  };
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const base = `http://127.0.0.1:${port}`;
@@ -105,26 +115,35 @@ export async function startSession(binary, { driver = 'WebKitWebDriver', timeout
       // not listening yet
     }
     if (child.exitCode !== null || Date.now() > end) {
-      child.kill();
+      kill();
       throw new Error(`WebKitWebDriver did not start: ${stderr}`);
     }
     await sleep(25);
   }
-  const response = await fetch(`${base}/session`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+  let response;
+  try {
+    response = await fetch(`${base}/session`, {
+      method: 'POST',
+      signal: sessionTimeoutMs ? AbortSignal.timeout(sessionTimeoutMs) : undefined,
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({
+        capabilities: {
+          alwaysMatch: {
+            'webkitgtk:browserOptions': { binary, args },
+          },
         },
-      },
-    }),
-  });
+      }),
+    });
+  } catch (e) {
+    kill();
+    throw e;
+  }
   const data = await response.json();
   if (!response.ok) {
-    child.kill();
+    kill();
     throw new WebDriverError(response.status, data.value);
   }
-  return new Session(base, data.value.sessionId, child);
+  // Ending a session closes the program itself (it must get to save its
+  // local storage); only the driver is stopped then.
+  return new Session(base, data.value.sessionId, () => child.kill());
 }
