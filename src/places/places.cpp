@@ -208,6 +208,7 @@ std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view
   // The first (up to) four bytes of the query as a word and its mask: one
   // comparison rejects nearly every key, also among Cyrillic keys, which
   // all begin with D0 or D1.
+  if (query.data() == nullptr) query = std::string_view("", 0);  // memcpy/memcmp need a pointer
   const std::size_t n = query.size();
   const std::size_t head_bytes = n < 4 ? n : 4;
   unsigned char head_text[4] = {0, 0, 0, 0};

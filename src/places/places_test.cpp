@@ -228,6 +228,12 @@ TEST_F(FixtureSearch, NextPlaceMatchWalksOnceThroughTheList) {
   EXPECT_EQ(got, (std::vector<std::pair<std::string_view, int>>{
                      {"Abcde", 1}, {"Zed", 0}, {"ABC", 0}, {"Abc-d", 1}, {"Q", 1}}));
   EXPECT_EQ(cursor.next, cities_.size());
+
+  // Every key begins with the empty text, also when the view has no data.
+  PlaceCursor all{cities_};
+  std::size_t count = 0;
+  while (auto m = next_place_match(all, std::string_view())) count += m->score == 1 ? 1 : 0;
+  EXPECT_EQ(count, cities_.size());
 }
 
 // ---- search rules on the built-in table -------------------------------------
