@@ -152,7 +152,7 @@ class UpdaterPlugin final : public Plugin {
 
  private:
   static Answer check(const Updater& updater, AppHandle& app, long timeout) {
-    auto found = updater.check(timeout);
+    auto found = updater.check(timeout, app.stop_token());
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::string("null");
     const Update u = **found;
@@ -179,7 +179,8 @@ class UpdaterPlugin final : public Plugin {
           emit(event_json("Started", "contentLength",
                           length ? std::optional<std::int64_t>(static_cast<std::int64_t>(*length)) : std::nullopt));
         },
-        [&](std::size_t n) { emit(event_json("Progress", "chunkLength", static_cast<std::int64_t>(n))); });
+        [&](std::size_t n) { emit(event_json("Progress", "chunkLength", static_cast<std::int64_t>(n))); },
+        app.stop_token());
     if (!file) return std::unexpected(file.error());
     held->set_file(*file);
     emit(R"({"event":"Finished"})");

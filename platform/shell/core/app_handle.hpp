@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 
 #include "platform/shell/core/resource_table.hpp"
 #include "platform/shell/core/resources.hpp"
@@ -16,6 +17,13 @@ class AppHandle {
   AppHandle(StateRegistry state, ResourceDirFn resource_dir,
             std::size_t workers = TaskRuntime::default_workers())
       : state_(std::move(state)), resource_dir_(std::move(resource_dir)), runtime_(workers) {}
+  AppHandle(const AppHandle&) = delete;
+  AppHandle& operator=(const AppHandle&) = delete;
+  // Long tasks (downloads) watch the stop token and give up, so closing the
+  // program does not wait for them.
+  ~AppHandle() { stop_.request_stop(); }
+
+  std::stop_token stop_token() const { return stop_.get_token(); }
 
   template <class T>
   T* state() const { return state_.get<T>(); }
@@ -31,6 +39,7 @@ class AppHandle {
   StateRegistry state_;
   ResourceDirFn resource_dir_;
   ResourceTable resources_;
+  std::stop_source stop_;
   TaskRuntime runtime_;  // last: its workers stop before the state goes
 };
 

@@ -35,6 +35,11 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   return n;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* stop = static_cast<const std::stop_token*>(user);
+  return stop->stop_requested() ? 1 : 0;
+}
+
 }  // namespace
 
 std::expected<void, std::string> https_get(const std::string& url, const HttpOptions& options,
@@ -61,11 +66,16 @@ std::expected<void, std::string> https_get(const std::string& url, const HttpOpt
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  if (options.stop.stop_possible()) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options.stop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode rc = curl_easy_perform(curl);
   if (rc == CURLE_OK) t.start();  // an empty body still starts
   curl_easy_cleanup(curl);
   if (rc == CURLE_OK) return {};
-  if (t.stopped) return std::unexpected(std::string("the transfer was stopped"));
+  if (t.stopped || rc == CURLE_ABORTED_BY_CALLBACK) return std::unexpected(std::string("the transfer was stopped"));
   std::string text = error[0] ? error : curl_easy_strerror(rc);
   return std::unexpected(url + ": " + text);
 }

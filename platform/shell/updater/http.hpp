@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ namespace tellavor::platform::shell {
 struct HttpOptions {
   long timeout_ms = 15000;
   std::string ca_file;  // extra trust anchors (tests only); empty: the system's
+  std::stop_token stop;  // a stop request ends the transfer early
 };
 
 // Called once before the first piece, with Content-Length when announced.

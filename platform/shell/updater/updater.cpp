@@ -94,13 +94,13 @@ std::expected<std::optional<Update>, std::string> read_manifest(std::string_view
   return std::optional<Update>(std::move(u));
 }
 
-std::expected<std::optional<Update>, std::string> Updater::check(long timeout_ms) const {
+std::expected<std::optional<Update>, std::string> Updater::check(long timeout_ms, std::stop_token stop) const {
   if (config_.endpoints.empty()) return std::unexpected(std::string("no update endpoint is configured"));
   std::string last_error;
   for (const auto& endpoint : config_.endpoints) {
     std::string body;
     bool too_big = false;
-    auto got = https_get(endpoint, HttpOptions{timeout_ms, config_.ca_file}, nullptr, [&](std::string_view piece) {
+    auto got = https_get(endpoint, HttpOptions{timeout_ms, config_.ca_file, stop}, nullptr, [&](std::string_view piece) {
       if (body.size() + piece.size() > MAX_MANIFEST_BYTES) {
         too_big = true;
         return false;
@@ -121,7 +121,7 @@ std::expected<std::optional<Update>, std::string> Updater::check(long timeout_ms
 
 std::expected<std::filesystem::path, std::string> Updater::download(
     const Update& update, long timeout_ms, const HttpStart& on_start,
-    const std::function<void(std::size_t)>& on_progress) const {
+    const std::function<void(std::size_t)>& on_progress, std::stop_token stop) const {
   auto key = parse_minisign_key_setting(config_.pubkey);
   if (!key) return std::unexpected(key.error());
   auto sig = parse_minisign_signature(update.signature);
@@ -136,7 +136,7 @@ std::expected<std::filesystem::path, std::string> Updater::download(
   if (fd < 0) return std::unexpected("cannot create the download file: " + errno_text());
   std::filesystem::path path(name);
   bool write_failed = false;
-  auto got = https_get(update.url, HttpOptions{timeout_ms, config_.ca_file}, on_start, [&](std::string_view piece) {
+  auto got = https_get(update.url, HttpOptions{timeout_ms, config_.ca_file, stop}, on_start, [&](std::string_view piece) {
     if (!write_all(fd, piece.data(), piece.size())) {
       write_failed = true;
       return false;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,13 +52,14 @@ class Updater {
  public:
   explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
 
-  std::expected<std::optional<Update>, std::string> check(long timeout_ms) const;
+  std::expected<std::optional<Update>, std::string> check(long timeout_ms, std::stop_token stop = {}) const;
 
   // Downloads and verifies; returns the verified file (the caller owns it). A
   // file that fails its signature is deleted.
   std::expected<std::filesystem::path, std::string> download(const Update& update, long timeout_ms,
                                                              const HttpStart& on_start,
-                                                             const std::function<void(std::size_t)>& on_progress) const;
+                                                             const std::function<void(std::size_t)>& on_progress,
+                                                             std::stop_token stop = {}) const;
 
   const UpdaterConfig& config() const { return config_; }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 #include "platform/shell/updater/testing/minisign_maker.hpp"
 #include "platform/shell/updater/testing/tls_server.hpp"
@@ -187,6 +188,24 @@ TEST_F(UpdaterTest, BadSignaturesDeleteTheFile) {
   u.url = server_.url("/f");
   u.signature = maker_.sign("short");
   EXPECT_FALSE(updater().download(u, 5000, nullptr, nullptr));
+  EXPECT_EQ(downloads_.entries(), 0u);
+}
+
+TEST_F(UpdaterTest, AStopRequestEndsADownloadEarly) {
+  server_.route("/f", TlsServer::answer(payload_), 4000);
+  shell::Update u;
+  u.url = server_.url("/f");
+  u.signature = maker_.sign(payload_);
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.request_stop();
+  });
+  auto start = std::chrono::steady_clock::now();
+  auto file = updater().download(u, 600000, nullptr, nullptr, stop.get_token());
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(), "the transfer was stopped");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_EQ(downloads_.entries(), 0u);
 }
 
