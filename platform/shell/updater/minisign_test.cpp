@@ -73,3 +73,26 @@ TEST(Minisign, RefusesMalformedTexts) {
   EXPECT_FALSE(shell::parse_minisign_key_setting("not base64!"));
   EXPECT_FALSE(shell::parse_minisign_key_file("untrusted comment: x\nAAAA\n"));
 }
+
+TEST(Minisign, AcceptsSignaturesMadeByTheMinisignTool) {
+  const fs::path dir = fs::path(TELLAVOR_SOURCE_DIR) / "platform/shell/updater/testdata";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // The setting form: Base64 of the whole key file, 152 characters.
+  const std::string setting = tellavor::platform::shell::testing::base64(read(dir / "minisign.pub"));
+  EXPECT_EQ(setting.size(), 152u);
+  auto key = shell::parse_minisign_key_setting(setting);
+  ASSERT_TRUE(key) << key.error();
+  for (const char* name : {"update.bin.minisig", "update.bin.legacy.minisig"}) {
+    SCOPED_TRACE(name);
+    auto sig = shell::parse_minisign_signature(read(dir / name));
+    ASSERT_TRUE(sig) << sig.error();
+    EXPECT_EQ(sig->prehashed, std::string_view(name) == "update.bin.minisig");
+    auto ok = shell::verify_minisign_file(*key, *sig, dir / "update.bin");
+    EXPECT_TRUE(ok) << ok.error();
+    ScratchFile changed(read(dir / "update.bin") + " ");
+    EXPECT_FALSE(shell::verify_minisign_file(*key, *sig, changed.path));
+  }
+}
