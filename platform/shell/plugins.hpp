@@ -24,7 +24,7 @@ struct UpdaterPluginOptions {
 
 std::unique_ptr<Plugin> make_updater_plugin(UpdaterPluginOptions options = {});
 std::unique_ptr<Plugin> make_process_plugin();
-// Part of the shell core: always added by the builder.
+// Belongs to the shell core: the builder always adds it.
 std::unique_ptr<Plugin> make_resources_plugin();
 
 }  // namespace tellavor::platform::shell

@@ -148,18 +148,16 @@ struct App::Impl final : ShellControl {
     struct Job {
       Impl* self;
       int code;
-      bool restart;
     };
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer d) {
           auto* job = static_cast<Job*>(d);
           job->self->exit_code = job->code;
-          job->self->restart_requested = job->restart;
           if (job->self->window) gtk_widget_destroy(job->self->window);
           return G_SOURCE_REMOVE;
         },
-        new Job{this, code, false}, [](gpointer d) { delete static_cast<Job*>(d); });
+        new Job{this, code}, [](gpointer d) { delete static_cast<Job*>(d); });
   }
 
   void restart() override {
