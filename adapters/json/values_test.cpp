@@ -126,6 +126,11 @@ TEST(PositionToLongitude, InSign) {
       {{"Le", 1, {}, {}}, "x.sign", "unknown sign"},
       {{"Leo", 30, {}, {}}, "x.deg", "degree must be in [0, 30)"},
       {{"Leo", 1.5, 10, {}}, "x.deg", "only the last component may have a fraction"},
+      // The fraction rule comes before the range: 30.5 with minutes is not "out of range".
+      {{"Leo", 30.5, 10, {}}, "x.deg", "only the last component may have a fraction"},
+      {{"Leo", 30.5, {}, {}}, "x.deg", "degree must be in [0, 30)"},
+      // The degree is checked before "seconds require minutes".
+      {{"Leo", 30, {}, 5}, "x.deg", "degree must be in [0, 30)"},
       {{"Leo", 1, {}, 5}, "x.sec", "seconds require minutes"},
       {{"Leo", -1, {}, {}}, "x.deg", "invalid decimal for degree"},
       {{"Leo", 1, 60, {}}, "x.min", "minute must be in [0, 60)"},
