@@ -15,9 +15,10 @@ namespace shell = tellavor::platform::shell;
 
 namespace {
 
-std::unique_ptr<shell::AppHandle> make_app(std::filesystem::path dir) {
+std::unique_ptr<shell::AppHandle> make_app(std::filesystem::path dir,
+                                           std::shared_ptr<app::Engine> engine = std::make_shared<app::Engine>()) {
   shell::StateRegistry state;
-  state.manage(std::make_shared<app::Engine>());
+  state.manage(std::move(engine));
   return std::make_unique<shell::AppHandle>(
       std::move(state), [dir]() -> std::expected<std::filesystem::path, std::string> { return dir; }, 2);
 }
@@ -103,4 +104,18 @@ TEST(InvokeHandler, OtherNamesAreLeftToTheShell) {
   }
   a->runtime().wait_idle();
   EXPECT_FALSE(a->state<app::Engine>()->loaded()) << "no task started";
+}
+
+TEST(InvokeHandler, ALoadThatEndsAbnormallyIsAnsweredAndPoisonsTheEngine) {
+  auto engine = std::make_shared<app::Engine>(
+      [](const std::string&) -> std::expected<tellavor::astronomy::CompactEphemeris, tellavor::astronomy::JplError> {
+        throw std::bad_alloc();
+      });
+  auto a = make_app(TELLAVOR_BINARY_DIR, engine);
+  auto first = call(*a, "natal_chart", MOSCOW);
+  EXPECT_EQ(first.answer.get(), shell::Answer(std::unexpected(std::string(shell::DROPPED_ANSWER))));
+  auto second = call(*a, "natal_chart", MOSCOW);
+  EXPECT_EQ(second.answer.get(), shell::Answer(std::unexpected("Перезапустите программу.")));
+  // Other commands go on working.
+  EXPECT_TRUE(call(*a, "search_places", R"({"query":"Париж"})").answer.get());
 }
