@@ -10,9 +10,8 @@
 #include "platform/json/reader.hpp"
 #include "platform/json/record.hpp"
 #include "platform/json/writer.hpp"
-#include "platform/shell/core/invocation.hpp"
-#include "src/args.hpp"
 #include "platform/tz/civil.hpp"
+#include "src/args.hpp"
 #include "src/moment/moment.hpp"
 #include "src/places/unicode_text.hpp"
 
@@ -22,7 +21,7 @@ namespace json = platform::json;
 
 namespace {
 
-// ---------------------------------------------------------------- reading
+// ---------------------------------------------------------------- the argument
 
 constexpr std::array<std::string_view, 11> FIELDS = {
     "name", "date", "time", "place", "country", "lat", "lon", "zone", "offsetSeconds", "houseSystem", "theme",
@@ -81,7 +80,7 @@ json::Status read_natal_value(Reader& r, NatalInput& in) {
   });
 }
 
-// ---------------------------------------------------------------- texts
+// ---------------------------------------------------------------- the answer
 
 constexpr std::array<std::string_view, 11> BODY_NAMES = {
     "sun", "moon", "mercury", "venus", "mars", "jupiter", "saturn", "uranus", "neptune", "pluto", "mean_node",
