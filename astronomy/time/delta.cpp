@@ -210,7 +210,7 @@ double annual(double y) {
   // exact, so a multiplication stands in for the division.
   const double m0 = (t[b + 1] - t[p]) * (b + 1 - p == 2 ? 0.5 : 1.0);
   const double m1 = (t[q] - t[b]) * (q - b == 2 ? 0.5 : 1.0);
-  return t[b] + (3.0 - 2.0 * u) * u * u * (t[b + 1] - t[b]) +
+  return t[b] + (3.0 - 2.0 * u) * (u * u) * (t[b + 1] - t[b]) +
          u * (1.0 - u) * ((1.0 - u) * m0 - u * m1);
 }
 
@@ -245,8 +245,8 @@ double spline(double y) {
   const double w = SPLINE_JOINS[i];
   const double tau = (y - r.from) / (r.to - r.from);
   const double d = 1955.0 - y;
-  return r.a0 + tau * (r.a1 + tau * (r.a2 + tau * r.a3)) + w * (3.0 - 2.0 * tau) * tau * tau +
-         SPLINE_PARABOLA * d * d;
+  return r.a0 + tau * (r.a1 + tau * (r.a2 + tau * r.a3)) + w * (3.0 - 2.0 * tau) * (tau * tau) +
+         SPLINE_PARABOLA * (d * d);
 }
 
 double series(const Term* terms, std::size_t n, double t) {
@@ -303,14 +303,15 @@ double delta_t(double jd) noexcept {
     const double d = jd - JD_2033;
     const double k = (70.98 - 70.62) / 366.0;
     const double c = d / 36525.0;
-    return 70.98 + k * d + 31.4 * c * c;
+    return 70.98 + k * d + 31.4 * (c * c);
   }
   // Decimal year: whole year first guessed from the mean Gregorian year,
   // then corrected by at most one against the true start of the year. The
-  // correction makes the guess's last bit irrelevant for any year within
-  // tens of millennia, so the division is taken as a multiplication.
-  constexpr double PER_YEAR = 1.0 / 365.2425;
-  const double guess = detail::floor_fast((jd - 2451544.5) * PER_YEAR + 2000.0);
+  // Julian calendar drifts from the mean Gregorian year by a year every
+  // 48,700 years, so far back the guess stays off after the one correction
+  // and its exact value (a true division, not a product with 1/365.2425)
+  // decides the year.
+  const double guess = detail::floor_fast((jd - 2451544.5) / 365.2425 + 2000.0);
   std::int64_t b = 0;
   if (guess >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
     b = std::numeric_limits<std::int32_t>::max();
@@ -335,7 +336,7 @@ double delta_t(double jd) noexcept {
   const double s = spline(y);
   if (!(y > 1953.0)) return s;
   const double u = (y - 1953.0) * 0.5;
-  return s + (3.0 - 2.0 * u) * u * u * (annual(y) - s);
+  return s + (3.0 - 2.0 * u) * (u * u) * (annual(y) - s);
 }
 
 double tdb_minus_tt(double jd_tt) noexcept {

@@ -117,6 +117,30 @@ TEST(DeltaT, TableAndSplinePoints) {
   EXPECT_NEAR(delta_t(2463598.5 + d), 70.98 + 0.0009836065573770477 * d + 31.4, 1e-9);
 }
 
+TEST(DeltaT, FormulasToTheLastBit) {
+  // Worked independently in double precision with each square taken before
+  // its product (c (d / 36525)^2, not (c d / 36525) d / 36525) and the first
+  // guess of the year a true division by 365.2425. Every row here comes out
+  // one bit or more off with the other order of operations.
+  struct Exact {
+    double jd, seconds;
+  };
+  const Exact rows[] = {
+      {2541436.75, 290.14740112286444},     // after 2033: the parabola
+      {2551784.0, 340.7588056006403},
+      {2436544.25, 32.636808625163276},     // yearly table, Hermite pieces
+      {2441535.5, 42.90775946694511},
+      {2434934.0, 30.82047581195112},       // blend of spline and table
+      {2435092.75, 31.055403006726838},
+      {2400847.25, 9.059830535079888},      // spline rows and the parabola term
+      {2411608.75, -3.9600223500919087},
+      // About 300,000 years back the first guess of the year stays six years
+      // off, so its last bit (division or product) decides the result.
+      {-107850594.77250001, 87490374396.4568},
+  };
+  for (const Exact& r : rows) EXPECT_EQ(delta_t(r.jd), r.seconds) << r.jd;
+}
+
 TEST(DeltaT, ContinuousAtJoins) {
   // 1 Jan 1953 and 1955 (blend ends) and 2033 (table to parabola), plus the
   // spline's own joins at 1800 and 1900.
