@@ -145,5 +145,8 @@ export async function startSession(
   }
   // Ending a session closes the program itself (it must get to save its
   // local storage); only the driver is stopped then.
-  return new Session(base, data.value.sessionId, () => child.kill());
+  const session = new Session(base, data.value.sessionId, () => child.kill());
+  session.driverPid = child.pid;
+  session.killAll = kill;  // the driver and every program it started
+  return session;
 }
