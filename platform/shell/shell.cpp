@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/json/writer.hpp"
 #include "platform/shell/assets.hpp"
+#include "platform/shell/events.hpp"
 #include "platform/shell/plugins.hpp"
 
 namespace tellavor::platform::shell {
@@ -122,11 +122,7 @@ struct App::Impl final : ShellControl {
 
   // --- ShellControl (any thread) ---
   void emit(std::string channel, std::string payload_json) override {
-    std::string script = "window.dispatchEvent(new CustomEvent('tellavor:event',{detail:{channel:";
-    json::append_string(script, channel);
-    script += ",payload:";
-    script += payload_json;
-    script += "}}))";
+    std::string script = page_event_script(channel, payload_json);
     struct Job {
       Impl* self;
       std::string script;
