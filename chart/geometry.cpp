@@ -10,6 +10,21 @@
 
 namespace tellavor::chart {
 
+double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double segment_distance(Point p, Point a, Point b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+  if (t < 0.0) {
+    t = 0.0;
+  } else if (t > 1.0) {
+    t = 1.0;
+  }
+  return distance(p, Point{a.x + t * dx, a.y + t * dy});
+}
+
+
 double normalize_degrees(double a) {
   double r = std::fmod(a, 360.0);
   if (r < 0.0) r += 360.0;

@@ -19,6 +19,13 @@ struct Point {
 // The centre of the 600 x 600 drawing square.
 inline constexpr double kCentre = 300.0;
 
+// Euclidean distance between two points.
+double distance(Point a, Point b);
+
+// Distance from p to the segment a-b; the projection parameter is clamped to
+// [0, 1] (a NaN parameter stays NaN, and so does the distance).
+double segment_distance(Point p, Point a, Point b);
+
 // a modulo 360 into [0, 360); -0 and values that round to 360 become +0.
 double normalize_degrees(double a);
 

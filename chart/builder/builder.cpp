@@ -11,17 +11,11 @@
 #include <algorithm>
 
 #include "chart/builder/ascii.hpp"
+#include "chart/builder/overloaded.hpp"
 #include "chart/themes.hpp"
 
 namespace tellavor::chart {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 constexpr FieldRef at(PathField field, std::uint64_t index = 0) { return FieldRef{field, index}; }
 

@@ -1,17 +1,11 @@
 // English texts of the builder's faults.
 #include "chart/builder/diagnostics.hpp"
+#include "chart/builder/overloaded.hpp"
 
 #include <type_traits>
 
 namespace tellavor::chart {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string quoted(std::string_view text) {
   std::string out = "'";

@@ -25,22 +25,6 @@ namespace {
 
 constexpr double kEps = 1e-10;
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// Distance from p to the segment a-b; the projection parameter is clamped to
-// [0, 1] (a NaN parameter stays NaN, and so does the distance).
-double segment_distance(Point p, Point a, Point b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
-  if (t < 0.0) {
-    t = 0.0;
-  } else if (t > 1.0) {
-    t = 1.0;
-  }
-  return distance(p, Point{a.x + t * dx, a.y + t * dy});
-}
-
 // a modulo 360 by truncating remainder, then + 360 when negative.
 double mod360(double a) {
   double r = std::fmod(a, 360.0);

@@ -141,20 +141,6 @@ WheelLayout layout_wheel(const WheelSpec& wheel, const WheelVisibility& visibili
   return out;
 }
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-double segment_distance(Point p, Point a, Point b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
-  if (t < 0.0) {
-    t = 0.0;
-  } else if (t > 1.0) {
-    t = 1.0;
-  }
-  return distance(p, Point{a.x + t * dx, a.y + t * dy});
-}
-
 // Whether a badge at screen angle `angle` keeps clear of the wheel's own content.
 bool badge_clear(const WheelLayout& wheel, double glyph_radius, double angle) {
   const Point p = polar_point(glyph_radius + 20.0, angle);
