@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
+import { inflateSync } from 'node:zlib';
 
 import { startSession } from './webdriver.mjs';
 
@@ -36,14 +37,43 @@ after(async () => {
   server.close();
 });
 
+// Whether a PNG screenshot shows drawn content rather than one flat colour:
+// its decoded rows hold many different byte values (text, borders, shades).
+function showsContent(pngBase64) {
+  const png = Buffer.from(pngBase64, 'base64');
+  const parts = [];
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const pixels = inflateSync(Buffer.concat(parts));
+  return new Set(pixels).size > 16;
+}
+
 test('the window shows index.html from the built-in assets', async () => {
   await session.waitFor('return document.readyState === "complete"');
   assert.equal(await session.url(), 'tellavor://localhost/index.html');
   assert.equal(await session.title(), 'Tellavor');
-  const paint = await session.waitFor(
-    `const p = performance.getEntriesByType('paint');
-     return p.length ? performance.timeOrigin + p[0].startTime : null;`);
-  console.log(`time from start to first paint: ${Math.round(paint - started)} ms`);
+  // The web view now and then paints the page without ever recording a paint
+  // entry (seen under load, the window fully drawn); then the screenshot shows it.
+  const paintEntry = `const p = performance.getEntriesByType('paint');
+                      return p.length ? performance.timeOrigin + p[0].startTime : null;`;
+  const end = Date.now() + 15000;
+  let paint = null;
+  let drawnBy = null;
+  while (paint === null && drawnBy === null) {
+    paint = await session.execute(paintEntry);
+    if (paint === null && showsContent(await session.screenshot())) {
+      drawnBy = Date.now();
+      paint = await session.execute(paintEntry);
+    }
+    assert.ok(Date.now() < end, 'the page is drawn in the window');
+  }
+  console.log(paint !== null
+    ? `time from start to first paint: ${Math.round(paint - started)} ms`
+    : `no paint entry recorded; the page was drawn within ${drawnBy - started} ms of the start`);
 });
 
 test('the window opens at 1280 x 860 and keeps at least 900 x 640', async () => {
