@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "platform/json/writer.hpp"
 #include "platform/tz/zone.hpp"
 
 namespace tellavor::app {
@@ -280,6 +283,49 @@ TEST(SearchPlaces, BuiltInTable) {
       "[{\"name\":\"Гонконг\",\"region\":\"\",\"country\":\"HK\",\"lat\":22.27832,\"lon\":114.17469,"
       "\"zone\":\"Asia/Hong_Kong\"}"));
   EXPECT_EQ(search_places("no such place anywhere"), "[]");
+}
+
+// Answers recorded with the first, plainly written search for a few hundred
+// real queries (prefixes of one to six letters, whole names, other names,
+// case and spacing variants): any change of rows, order or bytes shows here.
+TEST(SearchPlaces, RecordedAnswersStayTheSame) {
+  std::ifstream in(std::string(TELLAVOR_SOURCE_DIR) + "/src/places/testdata/search_answers.tsv",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<City>& cities = city_table_once();
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.starts_with('#')) continue;
+    const auto f = split(line, '\t');
+    ASSERT_EQ(f.size(), 3u) << line;
+    const std::string answer = search_places(f[0]);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : answer) hash = (hash ^ c) * 0x100000001b3ull;
+    // The answer the recorded rows make, written as the search writes it.
+    platform::json::Writer w;
+    w.begin_array();
+    std::string names;
+    if (!f[1].empty()) {
+      for (std::string_view row : split(f[1], ',')) {
+        std::size_t i = 0;
+        std::from_chars(row.data(), row.data() + row.size(), i);
+        ASSERT_LT(i, cities.size());
+        const City& c = cities[i];
+        w.begin_object().key("name").string(c.name).key("region").string(c.region);
+        w.key("country").string(c.country).key("lat").number(c.lat).key("lon").number(c.lon);
+        w.key("zone").string(c.zone).end_object();
+        names += std::string(c.name) + "; ";
+      }
+    }
+    w.end_array();
+    EXPECT_EQ(answer, w.text()) << "query \"" << f[0] << "\", recorded: " << names;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    EXPECT_EQ(hex, f[2]) << "query \"" << f[0] << "\": " << answer;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 473);
 }
 
 }  // namespace
