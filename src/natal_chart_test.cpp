@@ -334,6 +334,20 @@ TEST(ReadNatalArgs, ReaderMessagesAndForms) {
        "invalid length 10, expected struct NatalInput with 11 elements"},
       {R"(["A","d","t","p",null,1,2,null,null,"koch","x",1])",
        "invalid length 12, expected fewer elements in array"},
+      {"null", "invalid type: null, expected struct NatalInput"},
+      {"5", "invalid type: integer `5`, expected struct NatalInput"},
+      {"[]", "invalid length 0, expected struct NatalInput with 11 elements"},
+      {R"({"name":"A","zone":null,"zone":"Europe/Moscow"})", "duplicate field `zone`"},
+      {R"({"name":null})", "invalid type: null, expected a string"},
+      {R"({"country":5})", "invalid type: integer `5`, expected a string"},
+      {R"({"offsetSeconds":-0})", "invalid type: floating point `-0.0`, expected i32"},
+      {R"({"offsetSeconds":1e3})", "invalid type: floating point `1000.0`, expected i32"},
+      {R"({"offsetSeconds":-2147483649})", "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"houseSystem":{"placidus":null,"koch":null}})", "invalid value: map, expected map with a single key"},
+      {R"({"houseSystem":{"koch":1}})", "invalid type: integer `1`, expected unit"},
+      {R"({"houseSystem":5})", "invalid type: integer `5`, expected string or map"},
+      {R"({"houseSystem":""})", "unknown variant ``, expected `placidus` or `koch`"},
+      {R"(["A","d","t","p",null,1,2,null,-2147483648,{"placidus":null},"x"])", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
