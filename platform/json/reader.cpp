@@ -6,6 +6,7 @@
 #include "platform/json/reader.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,13 +24,37 @@ constexpr std::string_view kEofString = "EOF while parsing a string";
 constexpr std::string_view kEofList = "EOF while parsing a list";
 constexpr std::string_view kEofObject = "EOF while parsing an object";
 
-// Bytes a string copies without a closer look: printable ASCII but '"' and '\\'.
-constexpr auto kPlainByte = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  return t;
-}();
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                       100000000};
+
+// The leading ASCII digits among the eight bytes at `p` (all readable): how many, and
+// their value. One word at a time (SWAR): the digit bytes minus '0' are 0..9; pairs,
+// then quads, then the two halves are combined by multiply-and-shift.
+[[gnu::always_inline]] inline unsigned eight_digits(const char* p, std::uint64_t& value) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    value = 0;
+    return 0;  // the byte loops after it read the digits
+  }
+  const std::uint64_t x = w ^ 0x3030303030303030ull;
+  // A byte is no digit when x >= 10 there; a carry only marks bytes after a marked one.
+  const std::uint64_t nondigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+  const unsigned count = nondigit ? static_cast<unsigned>(__builtin_ctzll(nondigit)) >> 3 : 8;
+  if (count == 0) {
+    value = 0;
+    return 0;
+  }
+  // The digits to the top bytes: the bytes below them count as leading zeros.
+  std::uint64_t d = x << (8 * (8 - count));
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+  d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+  value = d;
+  return count;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -299,7 +324,7 @@ Status TextReader::parse_ident(std::string_view rest) {
   return {};
 }
 
-Status TextReader::take_null(bool& was_null) {
+Status TextReader::take_null_slow(bool& was_null) {
   skip_ws();
   was_null = false;
   if (pos_ < text_.size() && text_[pos_] == 'n') {
@@ -334,21 +359,8 @@ Status TextReader::parse_string(std::string& out) {
   const std::size_t n = text_.size();
   for (;;) {
     // Copy the run of plain bytes in one go.
-    std::size_t run = pos_;
-    // Eight bytes at a time while none of them is '"', '\\', a control or a non-ASCII byte.
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    while (run + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, text_.data() + run, 8);
-      const std::uint64_t q = w ^ (ones * '"');
-      const std::uint64_t b = w ^ (ones * '\\');
-      const std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) |
-                                    ((w - ones * 0x20) & ~w) | w;
-      if (special & highs) break;
-      run += 8;
-    }
-    while (run < n && kPlainByte[static_cast<unsigned char>(text_[run])]) ++run;
+    const std::size_t run = static_cast<std::size_t>(
+        detail::plain_run_end(text_.data() + pos_, text_.data() + n) - text_.data());
     out.append(text_.data() + pos_, run - pos_);
     pos_ = run;
     if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, kEofString));
@@ -421,27 +433,53 @@ Status TextReader::parse_string(std::string& out) {
   }
 }
 
-// At a '-' or a digit.
+// At a '-' or a digit. The scan runs on a local cursor (stores to `pos_` would make the
+// compiler reload the text after each byte); `pos_` is set before every return.
 Status TextReader::parse_number(Number& out) {
   const std::size_t n = text_.size();
+  const char* const data = text_.data();
   const std::size_t start = pos_;
+  std::size_t at = pos_;
+  const auto fail_here = [&](ErrorClass cls, std::string_view message) -> Status {
+    pos_ = at;
+    return std::unexpected(here_error(cls, message));
+  };
+  const auto fail_peek = [&](ErrorClass cls, std::string_view message) -> Status {
+    pos_ = at;
+    return std::unexpected(peek_error(cls, message));
+  };
   bool negative = false;
-  if (text_[pos_] == '-') {
+  if (data[at] == '-') {
     negative = true;
-    ++pos_;
+    ++at;
   }
-  if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, kEofValue));
-  const char c0 = text_[pos_++];
+  if (at >= n) return fail_here(ErrorClass::Eof, kEofValue);
+  const char c0 = data[at++];
   std::uint64_t significand = 0;
   bool too_long = false;  // integer part beyond u64: read as a float
   if (c0 == '0') {
-    if (pos_ < n && is_digit(text_[pos_])) {
-      return std::unexpected(peek_error(ErrorClass::Syntax, "invalid number"));
-    }
+    if (at < n && is_digit(data[at])) return fail_peek(ErrorClass::Syntax, "invalid number");
   } else if (c0 >= '1' && c0 <= '9') {
     significand = static_cast<std::uint64_t>(c0 - '0');
-    while (pos_ < n && is_digit(text_[pos_])) {
-      const auto d = static_cast<std::uint64_t>(text_[pos_] - '0');
+    // Nineteen digits always fit a u64; only longer literals need the overflow check.
+    std::size_t taken = 1;
+    while (n - at >= 8) {
+      std::uint64_t v = 0;
+      const unsigned k = eight_digits(data + at, v);
+      if (k == 0 || taken + k > 19) break;
+      significand = significand * kPow10Int[k] + v;
+      at += k;
+      taken += k;
+      if (k < 8) break;
+    }
+    const std::size_t room = 19 - taken;
+    const std::size_t unchecked_end = n - at > room ? at + room : n;
+    while (at < unchecked_end && is_digit(data[at])) {
+      significand = significand * 10 + static_cast<std::uint64_t>(data[at] - '0');
+      ++at;
+    }
+    while (at < n && is_digit(data[at])) {
+      const auto d = static_cast<std::uint64_t>(data[at] - '0');
       // 1844674407370955161 * 10 + 5 is the largest u64.
       constexpr std::uint64_t tenth = std::numeric_limits<std::uint64_t>::max() / 10;
       if (!too_long) {
@@ -451,50 +489,69 @@ Status TextReader::parse_number(Number& out) {
           too_long = true;
         }
       }
-      ++pos_;
+      ++at;
     }
   } else {
-    return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
+    return fail_here(ErrorClass::Syntax, "invalid number");
   }
   bool is_float = too_long;
   // For the exact fast path: all significant digits as one integer and the power of ten.
   std::uint64_t mantissa = significand;
   bool mantissa_exact = !too_long && significand < (std::uint64_t{1} << 53);
   int exp10 = 0;
-  if (pos_ < n && text_[pos_] == '.') {
+  if (at < n && data[at] == '.') {
     is_float = true;
-    ++pos_;
-    const std::size_t digits = pos_;
-    while (pos_ < n && is_digit(text_[pos_])) {
+    ++at;
+    const std::size_t digits = at;
+    while (n - at >= 8) {
+      std::uint64_t v = 0;
+      const unsigned k = eight_digits(data + at, v);
+      if (k == 0) break;
       if (mantissa_exact) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text_[pos_] - '0');
+        // Below 2^53 after the whole chunk exactly when it stays below digit by digit.
+        std::uint64_t m = 0;
+        if (__builtin_mul_overflow(mantissa, kPow10Int[k], &m) ||
+            __builtin_add_overflow(m, v, &m) || m >= (std::uint64_t{1} << 53)) {
+          mantissa_exact = false;
+        } else {
+          mantissa = m;
+          exp10 -= static_cast<int>(k);
+        }
+      }
+      at += k;
+      if (k < 8) break;
+    }
+    while (at < n && is_digit(data[at])) {
+      if (mantissa_exact) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(data[at] - '0');
         --exp10;
         if (mantissa >= (std::uint64_t{1} << 53)) mantissa_exact = false;
       }
-      ++pos_;
+      ++at;
     }
-    if (pos_ == digits) {
-      if (pos_ < n) return std::unexpected(peek_error(ErrorClass::Syntax, "invalid number"));
-      return std::unexpected(peek_error(ErrorClass::Eof, kEofValue));
+    if (at == digits) {
+      if (at < n) return fail_peek(ErrorClass::Syntax, "invalid number");
+      return fail_peek(ErrorClass::Eof, kEofValue);
     }
   }
-  if (pos_ < n && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+  if (at < n && (data[at] == 'e' || data[at] == 'E')) {
     is_float = true;
-    ++pos_;
+    ++at;
     bool exp_negative = false;
-    if (pos_ < n && (text_[pos_] == '+' || text_[pos_] == '-')) exp_negative = text_[pos_++] == '-';
-    if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, kEofValue));
-    if (!is_digit(text_[pos_])) {
-      ++pos_;
-      return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
+    if (at < n && (data[at] == '+' || data[at] == '-')) exp_negative = data[at++] == '-';
+    if (at >= n) return fail_here(ErrorClass::Eof, kEofValue);
+    if (!is_digit(data[at])) {
+      ++at;
+      return fail_here(ErrorClass::Syntax, "invalid number");
     }
     int e = 0;
-    while (pos_ < n && is_digit(text_[pos_])) {
-      if (e < 100000) e = e * 10 + (text_[pos_] - '0');
-      ++pos_;
+    while (at < n && is_digit(data[at])) {
+      if (e < 100000) e = e * 10 + (data[at] - '0');
+      ++at;
     }
     exp10 += exp_negative ? -e : e;
   }
+  pos_ = at;
   // Clinger's fast path: a mantissa below 2^53 and a power of ten up to 1e22 are both
   // exact doubles, so one multiplication or division rounds correctly.
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -616,50 +673,28 @@ Error TextReader::invalid_type_here(std::string_view expecting) {
   return e;
 }
 
-Status TextReader::read_string(std::string& out, std::string_view expecting) {
-  if (peek() == Peek::String) {
-    ++pos_;
-    return parse_string(out);
-  }
+Status TextReader::fail_invalid_type(std::string_view expecting) {
   return std::unexpected(invalid_type_here(expecting));
 }
 
-Status TextReader::read_bool(bool& out, std::string_view expecting) {
-  if (peek() == Peek::Bool) {
-    const bool t = text_[pos_] == 't';
-    ++pos_;
-    if (auto s = parse_ident(t ? "rue" : "alse"); !s) return s;
-    out = t;
-    return {};
-  }
-  return std::unexpected(invalid_type_here(expecting));
-}
-
-Status TextReader::read_number(Number& out, std::string_view expecting) {
-  if (peek() == Peek::Number) return parse_number(out);
-  return std::unexpected(invalid_type_here(expecting));
-}
-
-Status TextReader::enter() {
-  if (--depth_ == 0) {
-    ++depth_;
-    return std::unexpected(peek_error(ErrorClass::Syntax, "recursion limit exceeded"));
-  }
-  return {};
-}
-
-Status TextReader::begin_object() {
-  skip_ws();
-  if (auto s = enter(); !s) return s;
+// At a 't' or an 'f' that does not start a whole literal.
+Status TextReader::read_bool_slow(bool& out) {
+  const bool t = text_[pos_] == 't';
   ++pos_;
-  first_.push_back(true);
+  if (auto s = parse_ident(t ? "rue" : "alse"); !s) return s;
+  out = t;
   return {};
+}
+
+// The depth budget is spent: the bracket at the cursor is not taken.
+Status TextReader::fail_depth() {
+  return std::unexpected(peek_error(ErrorClass::Syntax, "recursion limit exceeded"));
 }
 
 Status TextReader::parse_string_view(std::string_view& out, std::string& scratch) {
   const std::size_t start = pos_;
-  std::size_t run = pos_;
-  while (run < text_.size() && kPlainByte[static_cast<unsigned char>(text_[run])]) ++run;
+  const std::size_t run = static_cast<std::size_t>(
+      detail::plain_run_end(text_.data() + pos_, text_.data() + text_.size()) - text_.data());
   if (run < text_.size() && text_[run] == '"') {
     out = text_.substr(start, run - start);
     pos_ = run + 1;
@@ -670,17 +705,17 @@ Status TextReader::parse_string_view(std::string_view& out, std::string& scratch
   return {};
 }
 
-Status TextReader::next_key(bool& has_key, std::string_view& key) {
+Status TextReader::next_key_slow(bool& has_key, std::string_view& key) {
   has_key = false;
   skip_ws();
   if (pos_ >= text_.size()) return std::unexpected(peek_error(ErrorClass::Eof, kEofObject));
   char c = text_[pos_];
   if (c == '}') return {};
-  if (c == ',' && !first_.back()) {
+  if (c == ',' && !first()) {
     ++pos_;
     skip_ws();
-  } else if (first_.back()) {
-    first_.back() = false;
+  } else if (first()) {
+    first() = false;
   } else {
     return std::unexpected(peek_error(ErrorClass::Syntax, "expected `,` or `}`"));
   }
@@ -696,7 +731,7 @@ Status TextReader::next_key(bool& has_key, std::string_view& key) {
   return std::unexpected(peek_error(ErrorClass::Syntax, "key must be a string"));
 }
 
-Status TextReader::begin_member_value() {
+Status TextReader::begin_member_value_slow() {
   skip_ws();
   if (pos_ >= text_.size()) return std::unexpected(peek_error(ErrorClass::Eof, kEofObject));
   if (text_[pos_] != ':') return std::unexpected(peek_error(ErrorClass::Syntax, "expected `:`"));
@@ -704,46 +739,23 @@ Status TextReader::begin_member_value() {
   return {};
 }
 
-Status TextReader::end_object() {
-  // next_key has seen the closing brace.
-  ++pos_;
-  first_.pop_back();
-  ++depth_;
-  return {};
-}
-
-Status TextReader::begin_array() {
-  skip_ws();
-  if (auto s = enter(); !s) return s;
-  ++pos_;
-  first_.push_back(true);
-  return {};
-}
-
-Status TextReader::next_element(bool& has_element) {
+Status TextReader::next_element_slow(bool& has_element) {
   has_element = false;
   skip_ws();
   if (pos_ >= text_.size()) return std::unexpected(peek_error(ErrorClass::Eof, kEofList));
   const char c = text_[pos_];
   if (c == ']') return {};
-  if (c == ',' && !first_.back()) {
+  if (c == ',' && !first()) {
     ++pos_;
     skip_ws();
     if (pos_ >= text_.size()) return std::unexpected(peek_error(ErrorClass::Eof, kEofValue));
     if (text_[pos_] == ']') return std::unexpected(peek_error(ErrorClass::Syntax, "trailing comma"));
-  } else if (first_.back()) {
-    first_.back() = false;
+  } else if (first()) {
+    first() = false;
   } else {
     return std::unexpected(peek_error(ErrorClass::Syntax, "expected `,` or `]`"));
   }
   has_element = true;
-  return {};
-}
-
-Status TextReader::end_array() {
-  ++pos_;
-  first_.pop_back();
-  ++depth_;
   return {};
 }
 

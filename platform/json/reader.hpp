@@ -4,8 +4,11 @@
 // innermost value being read, and whether the text itself or the mapping failed.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <expected>
 #include <optional>
@@ -14,6 +17,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tellavor::platform::json {
 
@@ -104,16 +111,70 @@ enum class Peek : std::uint8_t { Null, Bool, Number, String, Array, Object, End,
 
 inline constexpr int DEPTH_BUDGET = 128;
 
+namespace detail {
+
+// The first byte at or after `p` (before `end`) that a string cannot copy as it is:
+// '"', '\\', a control character or a byte of a multi-byte UTF-8 sequence. Sixteen
+// bytes at a time where SSE2 is there, then eight as one word, then one by one.
+[[gnu::always_inline]] inline const char* plain_run_end(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // As signed bytes, both the controls and the bytes from 0x80 up are below 0x20.
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote),
+                                                  _mm_cmpeq_epi8(v, backslash)),
+                                     _mm_cmplt_epi8(v, space));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return p + __builtin_ctz(mask);
+    p += 16;
+  }
+#endif
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t q = w ^ (ones * '"');
+    const std::uint64_t b = w ^ (ones * '\\');
+    // A borrow only ever marks bytes above a byte that is itself marked, so the lowest
+    // mark is exact (little-endian: the first byte in the text).
+    const std::uint64_t special =
+        (((q - ones) & ~q) | ((b - ones) & ~b) | ((w - ones * 0x20) & ~w) | w) & highs;
+    if (special != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + (__builtin_ctzll(special) >> 3);
+      } else {
+        break;
+      }
+    }
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+  }
+  return p;
+}
+
+}  // namespace detail
+
 // Streaming cursor over one text. All reads skip leading white space (space, tab, line
 // feed, carriage return). Errors it creates carry the current path; errors raised by the
 // mapping get their position when they leave the enclosing value (`fix_*`).
+//
+// The common successful steps are inline; every failure, and every case off the plain
+// path (escapes, short texts, broken literals), goes to the out-of-line reading, which
+// builds the message, position and path.
 class TextReader {
  public:
-  explicit TextReader(std::string_view text) : text_(text) {}
+  explicit TextReader(std::string_view text) : text_(text) { segs_.reserve(16); }
 
   static constexpr bool has_positions = true;
 
-  Peek peek() {
+  [[gnu::always_inline]] Peek peek() {
     skip_ws();
     if (pos_ >= text_.size()) return Peek::End;
     const char c = text_[pos_];
@@ -129,10 +190,34 @@ class TextReader {
     }
   }
   // Takes a null literal when one is next; `was_null` tells whether it did.
-  Status take_null(bool& was_null);
-  Status read_string(std::string& out, std::string_view expecting);
-  Status read_bool(bool& out, std::string_view expecting);
-  Status read_number(Number& out, std::string_view expecting);
+  [[gnu::always_inline]] Status take_null(bool& was_null) {
+    skip_ws();
+    was_null = false;
+    if (pos_ < text_.size() && text_[pos_] == 'n') {
+      if (!has_literal("null")) return take_null_slow(was_null);
+      pos_ += 4;
+      was_null = true;
+    }
+    return {};
+  }
+  [[gnu::always_inline]] Status read_string(std::string& out, std::string_view expecting) {
+    if (peek() != Peek::String) return fail_invalid_type(expecting);
+    ++pos_;
+    return parse_string(out);
+  }
+  [[gnu::always_inline]] Status read_bool(bool& out, std::string_view expecting) {
+    if (peek() != Peek::Bool) return fail_invalid_type(expecting);
+    if (text_[pos_] == 't' ? has_literal("true") : has_literal("false")) {
+      out = text_[pos_] == 't';
+      pos_ += out ? 4 : 5;
+      return {};
+    }
+    return read_bool_slow(out);
+  }
+  [[gnu::always_inline]] Status read_number(Number& out, std::string_view expecting) {
+    if (peek() != Peek::Number) return fail_invalid_type(expecting);
+    return parse_number(out);
+  }
   // Reads any value into `out` (depth budget and path tracking apply inside).
   Status read_value(Value& out);
   // Reads and drops any value, checking its syntax.
@@ -140,15 +225,93 @@ class TextReader {
 
   // Object: begin (spends depth), then next_key until it reports no key; after each key
   // call begin_member_value() before reading the value; end_object() at the end.
-  Status begin_object();
+  [[gnu::always_inline]] Status begin_object() {
+    skip_ws();
+    if (depth_ == 1) return fail_depth();
+    --depth_;
+    ++pos_;
+    first() = true;
+    return {};
+  }
   // `key` stays valid until the next call that reads text.
-  Status next_key(bool& has_key, std::string_view& key);
-  Status begin_member_value();
-  Status end_object();
+  [[gnu::always_inline]] Status next_key(bool& has_key, std::string_view& key) {
+    has_key = false;
+    skip_ws();
+    const std::size_t n = text_.size();
+    if (pos_ < n) {
+      const char c = text_[pos_];
+      if (c == '}') return {};
+      std::size_t at = pos_;
+      if (!first()) {
+        if (c != ',') return next_key_slow(has_key, key);
+        at = skip_ws_from(at + 1);
+      }
+      if (at < n && text_[at] == '"') {
+        const char* const data = text_.data();
+        const char* const stop = detail::plain_run_end(data + at + 1, data + n);
+        if (stop < data + n && *stop == '"') {
+          const auto close = static_cast<std::size_t>(stop - data);
+          key = std::string_view(data + at + 1, close - at - 1);
+          first() = false;
+          pos_ = close + 1;
+          has_key = true;
+          return {};
+        }
+      }
+    }
+    return next_key_slow(has_key, key);
+  }
+  [[gnu::always_inline]] Status begin_member_value() {
+    skip_ws();
+    if (pos_ < text_.size() && text_[pos_] == ':') {
+      ++pos_;
+      return {};
+    }
+    return begin_member_value_slow();
+  }
+  [[gnu::always_inline]] Status end_object() {
+    // next_key has seen the closing brace.
+    ++pos_;
+    ++depth_;
+    return {};
+  }
   // Array: begin (spends depth), next_element until no element, end_array().
-  Status begin_array();
-  Status next_element(bool& has_element);
-  Status end_array();
+  [[gnu::always_inline]] Status begin_array() {
+    skip_ws();
+    if (depth_ == 1) return fail_depth();
+    --depth_;
+    ++pos_;
+    first() = true;
+    return {};
+  }
+  [[gnu::always_inline]] Status next_element(bool& has_element) {
+    has_element = false;
+    skip_ws();
+    const std::size_t n = text_.size();
+    if (pos_ < n) {
+      const char c = text_[pos_];
+      if (c == ']') return {};
+      if (first()) {
+        first() = false;
+        has_element = true;
+        return {};
+      }
+      if (c == ',') {
+        const std::size_t at = skip_ws_from(pos_ + 1);
+        if (at < n && text_[at] != ']') {
+          pos_ = at;
+          has_element = true;
+          return {};
+        }
+      }
+    }
+    return next_element_slow(has_element);
+  }
+  [[gnu::always_inline]] Status end_array() {
+    ++pos_;
+    ++depth_;
+    return {};
+  }
   // After reading a record's fields from an array: the array must close here.
   Status end_array_record(std::size_t fields_read);
 
@@ -180,12 +343,23 @@ class TextReader {
   std::size_t offset() const { return pos_; }
 
  private:
-  void skip_ws() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') break;
-      ++pos_;
+  static bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  // Every white space byte is at most ' ': one comparison passes the usual next byte.
+  [[gnu::always_inline]] std::size_t skip_ws_from(std::size_t at) const {
+    while (at < text_.size()) {
+      const char c = text_[at];
+      if (static_cast<unsigned char>(c) > ' ' || !is_ws(c)) break;
+      ++at;
     }
+    return at;
+  }
+  [[gnu::always_inline]] void skip_ws() { pos_ = skip_ws_from(pos_); }
+  // The flag of the innermost open object or array.
+  [[gnu::always_inline]] bool& first() { return first_[DEPTH_BUDGET - 1 - depth_]; }
+  // The whole literal stands at the cursor.
+  [[gnu::always_inline]] bool has_literal(std::string_view word) const {
+    return text_.size() - pos_ >= word.size() &&
+           std::memcmp(text_.data() + pos_, word.data(), word.size()) == 0;
   }
   Error syntax_at(ErrorClass cls, std::string_view message, std::size_t offset) const;
   Error peek_error(ErrorClass cls, std::string_view message) const;
@@ -197,13 +371,22 @@ class TextReader {
   Status parse_string_view(std::string_view& out, std::string& scratch);
   Status parse_number(Number& out);
   Status parse_hex4(std::uint16_t& out);
-  Status enter();
+
+  // The full readings behind the inline steps (all failures are built here).
+  [[gnu::noinline]] Status fail_invalid_type(std::string_view expecting);
+  [[gnu::noinline]] Status fail_depth();
+  [[gnu::noinline]] Status take_null_slow(bool& was_null);
+  [[gnu::noinline]] Status read_bool_slow(bool& out);
+  [[gnu::noinline]] Status next_key_slow(bool& has_key, std::string_view& key);
+  [[gnu::noinline]] Status begin_member_value_slow();
+  [[gnu::noinline]] Status next_element_slow(bool& has_element);
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = DEPTH_BUDGET;
   std::string key_scratch_;
-  std::vector<char> first_;  // per open object/array: no member taken yet
+  // Per open object/array (at most the depth budget): no member taken yet.
+  std::array<bool, DEPTH_BUDGET> first_{};
   // The path as views; keys read from the text are kept in `owned_` (a deque, so the
   // views stay valid while it grows).
   struct Seg {

@@ -50,18 +50,24 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
     Status st = [&]() -> Status {
       std::uint64_t seen = 0;
       std::string_view key;
+      // Keys mostly come in declaration order: the search starts after the field found
+      // last and wraps around (a record's field names are distinct, so the field found
+      // is the same wherever the search starts).
+      std::size_t next = 0;
       for (;;) {
         bool has = false;
         if (auto s = r.next_key(has, key); !s) return s;
         if (!has) break;
         std::size_t idx = n;
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = next, left = n; left > 0; --left) {
           const std::string_view want = shape.keys[k];
           if (want.size() == key.size() && same_bytes(want, key)) {
             idx = k;
             break;
           }
+          if (++k == n) k = 0;
         }
+        next = idx + 1 < n ? idx + 1 : 0;
         if (idx == n) {
           r.push_key(std::string(key));
           if (shape.reject_unknown) return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
