@@ -463,22 +463,26 @@ Status TextReader::parse_number(Number& out) {
     significand = static_cast<std::uint64_t>(c0 - '0');
     // Nineteen digits always fit a u64; only longer literals need the overflow check.
     std::size_t taken = 1;
+    bool ended = false;  // a chunk stopped at a byte that is no digit
     while (n - at >= 8) {
       std::uint64_t v = 0;
       const unsigned k = eight_digits(data + at, v);
-      if (k == 0 || taken + k > 19) break;
+      if (taken + k > 19) break;
       significand = significand * kPow10Int[k] + v;
       at += k;
       taken += k;
-      if (k < 8) break;
+      if (k < 8) {
+        ended = true;
+        break;
+      }
     }
     const std::size_t room = 19 - taken;
     const std::size_t unchecked_end = n - at > room ? at + room : n;
-    while (at < unchecked_end && is_digit(data[at])) {
+    while (!ended && at < unchecked_end && is_digit(data[at])) {
       significand = significand * 10 + static_cast<std::uint64_t>(data[at] - '0');
       ++at;
     }
-    while (at < n && is_digit(data[at])) {
+    while (!ended && at < n && is_digit(data[at])) {
       const auto d = static_cast<std::uint64_t>(data[at] - '0');
       // 1844674407370955161 * 10 + 5 is the largest u64.
       constexpr std::uint64_t tenth = std::numeric_limits<std::uint64_t>::max() / 10;
@@ -503,10 +507,10 @@ Status TextReader::parse_number(Number& out) {
     is_float = true;
     ++at;
     const std::size_t digits = at;
+    bool ended = false;  // a chunk stopped at a byte that is no digit
     while (n - at >= 8) {
       std::uint64_t v = 0;
       const unsigned k = eight_digits(data + at, v);
-      if (k == 0) break;
       if (mantissa_exact) {
         // Below 2^53 after the whole chunk exactly when it stays below digit by digit.
         std::uint64_t m = 0;
@@ -519,9 +523,12 @@ Status TextReader::parse_number(Number& out) {
         }
       }
       at += k;
-      if (k < 8) break;
+      if (k < 8) {
+        ended = true;
+        break;
+      }
     }
-    while (at < n && is_digit(data[at])) {
+    while (!ended && at < n && is_digit(data[at])) {
       if (mantissa_exact) {
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(data[at] - '0');
         --exp10;
