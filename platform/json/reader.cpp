@@ -836,6 +836,8 @@ Status TextReader::read_value(Value& out) {
         if (auto s = next_element(has); !s) return s;
         if (!has) break;
         push_index(k);
+        // Buffered values are mostly small: one allocation for the first few.
+        if (out.items.empty()) out.items.reserve(4);
         out.items.emplace_back();
         if (auto s = read_value(out.items.back()); !s) return s;
         pop();
@@ -850,7 +852,8 @@ Status TextReader::read_value(Value& out) {
         bool has = false;
         if (auto s = next_key(has, key); !s) return s;
         if (!has) break;
-        out.members.push_back(Member{std::string(key), Value{}});
+        if (out.members.empty()) out.members.reserve(4);
+        out.members.emplace_back().key.assign(key);
         push_key(out.members.back().key);
         if (auto s = begin_member_value(); !s) return s;
         if (auto s = read_value(out.members.back().value); !s) return s;

@@ -353,7 +353,10 @@ class TextReader {
     }
     return at;
   }
-  [[gnu::always_inline]] void skip_ws() { pos_ = skip_ws_from(pos_); }
+  [[gnu::always_inline]] void skip_ws() {
+    if (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > ' ') return;
+    pos_ = skip_ws_from(pos_);
+  }
   // The flag of the innermost open object or array.
   [[gnu::always_inline]] bool& first() { return first_[DEPTH_BUDGET - 1 - depth_]; }
   // The whole literal stands at the cursor.
