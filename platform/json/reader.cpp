@@ -26,36 +26,6 @@ constexpr std::string_view kEofObject = "EOF while parsing an object";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                       100000000};
-
-// The leading ASCII digits among the eight bytes at `p` (all readable): how many, and
-// their value. One word at a time (SWAR): the digit bytes minus '0' are 0..9; pairs,
-// then quads, then the two halves are combined by multiply-and-shift.
-[[gnu::always_inline]] inline unsigned eight_digits(const char* p, std::uint64_t& value) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native != std::endian::little) {
-    value = 0;
-    return 0;  // the byte loops after it read the digits
-  }
-  const std::uint64_t x = w ^ 0x3030303030303030ull;
-  // A byte is no digit when x >= 10 there; a carry only marks bytes after a marked one.
-  const std::uint64_t nondigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
-  const unsigned count = nondigit ? static_cast<unsigned>(__builtin_ctzll(nondigit)) >> 3 : 8;
-  if (count == 0) {
-    value = 0;
-    return 0;
-  }
-  // The digits to the top bytes: the bytes below them count as leading zeros.
-  std::uint64_t d = x << (8 * (8 - count));
-  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
-  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
-  d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
-  value = d;
-  return count;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -466,9 +436,9 @@ Status TextReader::parse_number(Number& out) {
     bool ended = false;  // a chunk stopped at a byte that is no digit
     while (n - at >= 8) {
       std::uint64_t v = 0;
-      const unsigned k = eight_digits(data + at, v);
+      const unsigned k = detail::eight_digits(data + at, v);
       if (taken + k > 19) break;
-      significand = significand * kPow10Int[k] + v;
+      significand = significand * detail::kPow10Int[k] + v;
       at += k;
       taken += k;
       if (k < 8) {
@@ -510,11 +480,11 @@ Status TextReader::parse_number(Number& out) {
     bool ended = false;  // a chunk stopped at a byte that is no digit
     while (n - at >= 8) {
       std::uint64_t v = 0;
-      const unsigned k = eight_digits(data + at, v);
+      const unsigned k = detail::eight_digits(data + at, v);
       if (mantissa_exact) {
         // Below 2^53 after the whole chunk exactly when it stays below digit by digit.
         std::uint64_t m = 0;
-        if (__builtin_mul_overflow(mantissa, kPow10Int[k], &m) ||
+        if (__builtin_mul_overflow(mantissa, detail::kPow10Int[k], &m) ||
             __builtin_add_overflow(m, v, &m) || m >= (std::uint64_t{1} << 53)) {
           mantissa_exact = false;
         } else {

@@ -159,6 +159,38 @@ namespace detail {
   return p;
 }
 
+inline constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                       100000000};
+
+// The leading ASCII digits among the eight bytes at `p` (all readable): how many, and
+// their value. One word at a time (SWAR): the digit bytes minus '0' are 0..9; pairs,
+// then quads, then the two halves are combined by multiply-and-shift.
+[[gnu::always_inline]] inline unsigned eight_digits(const char* p, std::uint64_t& value) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    value = 0;
+    return 0;  // the byte loops after it read the digits
+  }
+  const std::uint64_t x = w ^ 0x3030303030303030ull;
+  // A byte is no digit when x >= 10 there; a carry only marks bytes after a marked one.
+  const std::uint64_t nondigit = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+  const unsigned count = nondigit ? static_cast<unsigned>(__builtin_ctzll(nondigit)) >> 3 : 8;
+  if (count == 0) {
+    value = 0;
+    return 0;
+  }
+  // The digits to the top bytes: the bytes below them count as leading zeros.
+  std::uint64_t d = x << (8 * (8 - count));
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+  d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+  value = d;
+  return count;
+}
+
+inline constexpr double kPow10Float[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+
 }  // namespace detail
 
 // Streaming cursor over one text. All reads skip leading white space (space, tab, line
@@ -216,6 +248,7 @@ class TextReader {
   }
   [[gnu::always_inline]] Status read_number(Number& out, std::string_view expecting) {
     if (peek() != Peek::Number) return fail_invalid_type(expecting);
+    if (parse_short_number(out)) return {};
     return parse_number(out);
   }
   // Reads any value into `out` (depth budget and path tracking apply inside).
@@ -373,6 +406,45 @@ class TextReader {
   // `scratch`.
   Status parse_string_view(std::string_view& out, std::string& scratch);
   Status parse_number(Number& out);
+  // The usual literal, taken when it is one: an integer of one to seven digits, or such
+  // an integer with one to seven fraction digits and no exponent. Both are exact (the
+  // digits stay below 2^53, the power of ten is a double), so the one division rounds
+  // correctly and the result is the one parse_number gives. False: nothing taken.
+  [[gnu::always_inline]] bool parse_short_number(Number& out) {
+    const char* const data = text_.data();
+    // Sign, two chunks of eight and the byte after them.
+    if (text_.size() - pos_ < 18) return false;
+    const char* p = data + pos_;
+    const bool negative = *p == '-';
+    p += negative;
+    std::uint64_t whole = 0;
+    const unsigned kw = detail::eight_digits(p, whole);
+    if (kw == 0 || kw == 8 || (*p == '0' && kw > 1)) return false;
+    const char* q = p + kw;
+    if (*q == '.') {
+      std::uint64_t frac = 0;
+      const unsigned kf = detail::eight_digits(q + 1, frac);
+      if (kf == 0 || kf == 8) return false;
+      const char* const end = q + 1 + kf;
+      if (*end == 'e' || *end == 'E') return false;
+      const double v = static_cast<double>(whole * detail::kPow10Int[kf] + frac) /
+                       detail::kPow10Float[kf];
+      out.kind = Number::Kind::Float;
+      out.f = negative ? -v : v;
+      pos_ = static_cast<std::size_t>(end - data);
+      return true;
+    }
+    if (*q == 'e' || *q == 'E' || (negative && whole == 0)) return false;
+    if (negative) {
+      out.kind = Number::Kind::Negative;
+      out.i = -static_cast<std::int64_t>(whole);
+    } else {
+      out.kind = Number::Kind::Unsigned;
+      out.u = whole;
+    }
+    pos_ = static_cast<std::size_t>(q - data);
+    return true;
+  }
   Status parse_hex4(std::uint16_t& out);
 
   // The full readings behind the inline steps (all failures are built here).
