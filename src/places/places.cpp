@@ -1,11 +1,18 @@
 // City table parsing and place search. The parsed rows keep views into the
-// built-in text; only the normalised search keys are new strings.
+// built-in text; only the normalised search keys are new strings. Where the
+// compiler offers SSE2, the table text is scanned 16 bytes at a time and a
+// city's first four keys are tested in one step; the plain forms give the
+// same results.
 #include "src/places/places.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/json/writer.hpp"
 #include "src/places/embedded_city_table.hpp"
@@ -86,23 +93,37 @@ void write_place_result(platform::json::Writer& w, const City& c) {
 std::string_view city_table() { return embedded_city_table(); }
 
 bool SearchKeys::push_back(std::string_view key) {
-  if (key.size() > kMaxKeyBytes) return false;
-  if (!data_.empty()) data_.resize(data_.size() - kPadding);
-  if (key.size() < 0x80) {
-    data_.push_back(static_cast<char>(key.size()));
-  } else {
-    data_.push_back(static_cast<char>(0x80 | (key.size() >> 8)));
-    data_.push_back(static_cast<char>(key.size() & 0xFF));
-  }
-  data_.append(key);
-  data_.append(kPadding, '\0');
+  if (key.find(kSeparator) != std::string_view::npos) return false;
+  std::string joined(empty() ? std::string_view(&kSeparator, 1) : this->joined());
+  joined.append(key);
+  joined.push_back(kSeparator);
+  if (joined.size() > UINT32_MAX) return false;
+  assign_joined(joined);
   return true;
 }
 
-std::size_t SearchKeys::size() const {
-  std::size_t n = 0;
-  for_each([&](std::string_view) { return ++n, true; });
-  return n;
+void SearchKeys::assign_joined(std::string_view joined) {
+  std::fill(std::begin(heads_), std::end(heads_), 0u);
+  std::fill(std::begin(head_lengths_), std::end(head_lengths_), std::uint8_t{0});
+  count_ = 0;
+  if (joined.empty()) {
+    block_.reset();
+    return;
+  }
+  const auto length = static_cast<std::uint32_t>(joined.size());
+  block_ = std::make_unique_for_overwrite<char[]>(sizeof length + joined.size());
+  std::memcpy(block_.get(), &length, sizeof length);
+  std::memcpy(block_.get() + sizeof length, joined.data(), joined.size());
+  for_each([&](std::string_view key) {
+    if (count_ < kHeads) {
+      unsigned char head[kHeadBytes] = {0, 0, 0, 0};
+      std::memcpy(head, key.data(), std::min(key.size(), kHeadBytes));
+      std::memcpy(&heads_[count_], head, kHeadBytes);
+      head_lengths_[count_] = static_cast<std::uint8_t>(std::min<std::size_t>(key.size(), kLongKey));
+    }
+    ++count_;
+    return true;
+  });
 }
 
 std::vector<std::string_view> SearchKeys::list() const {
@@ -112,23 +133,67 @@ std::vector<std::string_view> SearchKeys::list() const {
 }
 
 void append_normalized(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  append_lower(out, trim_white_space(text));
-  // "ё" (D1 91) -> "е" (D0 B5) and "-" -> " ": same lengths, done in place.
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '-') {
-      out[i] = ' ';
-    } else if (out[i] == '\xD1' && i + 1 < out.size() && out[i + 1] == '\x91') {
-      out[i] = '\xD0';
-      out[i + 1] = '\xB5';
-      ++i;
-    }
+  // Texts that begin and end with a printable ASCII or a Cyrillic letter
+  // (all table keys but a few) have no White_Space to trim.
+  const auto plain = [](unsigned char b) { return b > ' ' && b < 0x7F; };
+  const auto cyrillic_lead = [](unsigned char b) { return b == 0xD0 || b == 0xD1; };
+  const std::size_t n = text.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  if (n == 0 || !(plain(s[0]) || cyrillic_lead(s[0])) ||
+      !(plain(s[n - 1]) || (n >= 2 && cyrillic_lead(s[n - 2]) && (s[n - 1] & 0xC0) == 0x80))) {
+    text = trim_white_space(text);
   }
+  // One pass: lower case, "ё" -> "е" and "-" -> " ". ASCII and the basic
+  // Cyrillic block U+0400..U+045F are mapped here, every other character by
+  // the Unicode tables. Neither "ё" nor "-" is the lower case of anything
+  // else, so the two replacements can be made character by character.
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + kMaxLowerBytesPerByte * text.size(), [&](char* buffer, std::size_t) {
+    auto* o = reinterpret_cast<unsigned char*>(buffer + start);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+      const unsigned char b = p[i];
+      if (b < 0x80) {
+        *o++ = b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + ('a' - 'A')) : b == '-' ? ' ' : b;
+        ++i;
+        continue;
+      }
+      if (i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+        const unsigned char c = p[i + 1];
+        if (b == 0xD0) {  // U+0400..U+043F
+          if (c == 0x81) {  // Ё
+            o[0] = 0xD0, o[1] = 0xB5;
+          } else if (c < 0x90) {  // U+0400..U+040F -> U+0450..U+045F
+            o[0] = 0xD1, o[1] = static_cast<unsigned char>(c + 0x10);
+          } else if (c < 0xA0) {  // U+0410..U+041F -> U+0430..U+043F
+            o[0] = 0xD0, o[1] = static_cast<unsigned char>(c + 0x20);
+          } else if (c < 0xB0) {  // U+0420..U+042F -> U+0440..U+044F
+            o[0] = 0xD1, o[1] = static_cast<unsigned char>(c - 0x20);
+          } else {  // already lower case
+            o[0] = 0xD0, o[1] = c;
+          }
+          o += 2, i += 2;
+          continue;
+        }
+        if (b == 0xD1 && c < 0xA0) {  // U+0440..U+045F, lower case
+          if (c == 0x91) {  // ё
+            o[0] = 0xD0, o[1] = 0xB5;
+          } else {
+            o[0] = 0xD1, o[1] = c;
+          }
+          o += 2, i += 2;
+          continue;
+        }
+      }
+      o = reinterpret_cast<unsigned char*>(write_lower_character(reinterpret_cast<char*>(o), text, i));
+    }
+    return static_cast<std::size_t>(reinterpret_cast<char*>(o) - buffer);
+  });
 }
 
 std::string normalize_query(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
   append_normalized(out, text);
   return out;
 }
@@ -153,17 +218,12 @@ bool next_search_key(SearchKeyCursor& cursor, std::string& key) {
   return false;
 }
 
-std::optional<City> parse_city_line(std::string_view line) {
-  std::string_view fields[7];
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < 7) {
-    const std::size_t tab = line.find('\t', start);
-    fields[count++] = line.substr(start, tab == std::string_view::npos ? line.size() - start : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  if (count < 7) return std::nullopt;
+namespace {
+
+// A row's first seven fields made into a City; `joined` is scratch space for
+// the keys, reused from row to row. The caller has made sure that the name
+// and the other names hold no zero byte.
+std::optional<City> make_city(const std::string_view (&fields)[7], std::string& joined) {
   const auto lat = parse_coordinate(fields[4]);
   const auto lon = parse_coordinate(fields[5]);
   if (!lat || !lon) return std::nullopt;
@@ -175,27 +235,108 @@ std::optional<City> parse_city_line(std::string_view line) {
   city.zone = fields[6];
   city.lat = *lat;
   city.lon = *lon;
-  SearchKeyCursor cursor{fields[0], fields[1]};
-  std::string key;
-  while (next_search_key(cursor, key)) {
-    if (!city.search_keys.push_back(key)) return std::nullopt;
+  // The keys in joined form, as next_search_key yields them.
+  joined.clear();
+  joined.push_back(SearchKeys::kSeparator);
+  append_normalized(joined, fields[0]);
+  joined.push_back(SearchKeys::kSeparator);
+  const std::string_view others = fields[1];
+  for (std::size_t at = 0; at < others.size();) {
+    std::size_t bar = others.find('|', at);
+    if (bar == std::string_view::npos) bar = others.size();
+    if (bar > at) {
+      append_normalized(joined, others.substr(at, bar - at));
+      joined.push_back(SearchKeys::kSeparator);
+    }
+    at = bar + 1;
   }
+  city.search_keys.assign_joined(joined);
   return city;
 }
 
+bool holds_zero(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+}  // namespace
+
+std::optional<City> parse_city_line(std::string_view line) {
+  std::string_view fields[7];
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (count < 7) {
+    const std::size_t tab = line.find('\t', start);
+    fields[count++] = line.substr(start, tab == std::string_view::npos ? line.size() - start : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (count < 7 || holds_zero(fields[0]) || holds_zero(fields[1])) return std::nullopt;
+  std::string joined;
+  return make_city(fields, joined);
+}
+
 std::vector<City> load_city_table() {
+  // One pass over the text finds every TAB, LF and zero byte, 16 bytes at a
+  // time; a line is cut into fields from the TABs seen since its start. A
+  // line with a zero byte or fewer than seven fields goes through
+  // parse_city_line, which refuses it.
   std::vector<City> cities;
   const std::string_view text = city_table();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t lf = text.find('\n', pos);
-    std::string_view line = text.substr(pos, lf == std::string_view::npos ? text.size() - pos : lf - pos);
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string joined;
+  std::size_t line_start = 0;
+  std::size_t tabs[7];
+  std::size_t tab_count = 0;
+  bool zero = false;
+
+  const auto end_line = [&](std::size_t end) {
+    if (end > line_start && text[end - 1] == '\r') --end;
+    std::optional<City> city;
+    if (zero || tab_count < 6) {
+      city = parse_city_line(text.substr(line_start, end - line_start));
+    } else {
+      std::string_view fields[7];
+      std::size_t from = line_start;
+      for (std::size_t f = 0; f < 6; ++f) {
+        fields[f] = text.substr(from, tabs[f] - from);
+        from = tabs[f] + 1;
+      }
+      fields[6] = text.substr(from, (tab_count > 6 ? tabs[6] : end) - from);
+      city = make_city(fields, joined);
+    }
     // Rows are checked by the table's tests; a malformed one is left out
     // rather than stopping the program.
-    if (auto city = parse_city_line(line)) cities.push_back(std::move(*city));
+    if (city) cities.push_back(std::move(*city));
+  };
+  const auto take = [&](std::size_t at) {
+    const char c = text[at];
+    if (c == '\t') {
+      if (tab_count < 7) tabs[tab_count] = at;
+      ++tab_count;
+    } else if (c == '\n') {
+      end_line(at);
+      line_start = at + 1;
+      tab_count = 0;
+      zero = false;
+    } else {
+      zero = true;
+    }
+  };
+
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
+    for (; mask != 0; mask &= mask - 1) take(at + static_cast<std::size_t>(__builtin_ctz(mask)));
   }
+#endif
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\t' || c == '\n' || c == '\0') take(at);
+  }
+  if (line_start < text.size()) end_line(text.size());
   return cities;
 }
 
@@ -204,36 +345,141 @@ const std::vector<City>& city_table_once() {
   return cities;
 }
 
-std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view query) {
-  // The first (up to) four bytes of the query as a word and its mask: one
-  // comparison rejects nearly every key, also among Cyrillic keys, which
-  // all begin with D0 or D1.
-  if (query.data() == nullptr) query = std::string_view("", 0);  // memcpy/memcmp need a pointer
-  const std::size_t n = query.size();
-  const std::size_t head_bytes = n < 4 ? n : 4;
-  unsigned char head_text[4] = {0, 0, 0, 0};
-  unsigned char mask_text[4] = {0, 0, 0, 0};
-  std::memcpy(head_text, query.data(), head_bytes);
-  std::memset(mask_text, 0xFF, head_bytes);
-  std::uint32_t query_head = 0;
-  std::uint32_t mask = 0;
-  std::memcpy(&query_head, head_text, 4);
-  std::memcpy(&mask, mask_text, 4);
+namespace {
 
-  while (cursor.next < cursor.cities.size()) {
-    const City& city = cursor.cities[cursor.next++];
-    int score = 2;  // 2: no match
-    city.search_keys.for_each_head([&](std::uint32_t head, const unsigned char* key, std::size_t length) {
-      if ((head & mask) != query_head || length < n ||
-          std::memcmp(key + head_bytes, query.data() + head_bytes, n - head_bytes) != 0) {
-        return true;
-      }
-      score = length == n ? 0 : 1;
-      return score != 0;
-    });
-    if (score < 2) return PlaceMatch{&city, score};
+// A key's score for a query: 0 when it equals the query, 1 when it only
+// begins with it, 2 when it does not.
+int key_score(std::string_view key, std::string_view query) {
+  if (!key.starts_with(query)) return 2;
+  return key.size() == query.size() ? 0 : 1;
+}
+
+// A city's score: the best of its keys from key `first` on.
+int keys_score(const SearchKeys& keys, std::string_view query, std::size_t first) {
+  int score = 2;
+  keys.for_each([&](std::string_view key) {
+    score = std::min(score, key_score(key, query));
+    return score != 0;
+  }, first);
+  return score;
+}
+
+// Tests the first bytes of a city's first keys at once: every key's head
+// under the query's mask against the query's head. Only keys that pass,
+// and the keys beyond the first kHeads, are compared in full. The query is
+// not empty and holds no zero byte, so a missing key (head zero) or a key
+// shorter than the head's part of the query never passes.
+class HeadMatcher {
+ public:
+  explicit HeadMatcher(std::string_view query) : query_(query) {
+    const std::size_t bytes = std::min(query.size(), SearchKeys::kHeadBytes);
+    unsigned char head[SearchKeys::kHeadBytes] = {0, 0, 0, 0};
+    unsigned char mask[SearchKeys::kHeadBytes] = {0, 0, 0, 0};
+    std::memcpy(head, query.data(), bytes);
+    std::memset(mask, 0xFF, bytes);
+    std::memcpy(&head_, head, sizeof head_);
+    std::memcpy(&mask_, mask, sizeof mask_);
+#if defined(__SSE2__)
+    head4_ = _mm_set1_epi32(static_cast<int>(head_));
+    mask4_ = _mm_set1_epi32(static_cast<int>(mask_));
+#endif
   }
-  return std::nullopt;
+
+  int score(const SearchKeys& keys) const {
+    const unsigned passed = passing_heads(keys.heads());
+    if (passed == 0 && keys.size() <= SearchKeys::kHeads) return 2;  // the usual case
+    return score_passed(keys, passed);
+  }
+
+ private:
+  // The score from the keys whose heads passed (bits of `passed`) and the
+  // keys beyond the first kHeads.
+  int score_passed(const SearchKeys& keys, unsigned passed) const {
+    const std::size_t n = query_.size();
+    const std::uint8_t* lengths = keys.head_lengths();
+    const std::size_t with_heads = std::min(keys.size(), SearchKeys::kHeads);
+    int score = 2;
+    if (n <= SearchKeys::kHeadBytes) {
+      // The head holds the whole query: a key that passed begins with it.
+      for (std::size_t i = 0; i < with_heads; ++i) {
+        if (passed & (1u << i)) score = std::min(score, lengths[i] == n ? 0 : 1);
+      }
+    } else if (passed != 0) {
+      // Key i begins behind the separator that ends key i - 1.
+      const std::string_view joined = keys.joined();
+      std::size_t start = 1;
+      for (std::size_t i = 0; i < with_heads && (passed >> i) != 0; ++i) {
+        if (lengths[i] == SearchKeys::kLongKey) {
+          // Too long for its head length: from here on, the plain way.
+          keys.for_each([&, k = i](std::string_view key) mutable {
+            if (k < with_heads && (passed & (1u << k))) score = std::min(score, key_score(key, query_));
+            ++k;
+            return score != 0;
+          }, i);
+          break;
+        }
+        if ((passed & (1u << i)) && lengths[i] >= n &&
+            std::memcmp(joined.data() + start + SearchKeys::kHeadBytes, query_.data() + SearchKeys::kHeadBytes,
+                        n - SearchKeys::kHeadBytes) == 0) {
+          score = std::min(score, lengths[i] == n ? 0 : 1);
+        }
+        start += lengths[i] + 1u;
+      }
+    }
+    if (score != 0 && keys.size() > SearchKeys::kHeads) {
+      score = std::min(score, keys_score(keys, query_, SearchKeys::kHeads));
+    }
+    return score;
+  }
+
+  // Bit i: key i's head agrees with the query's.
+  unsigned passing_heads(const std::uint32_t* heads) const {
+#if defined(__SSE2__)
+    const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(heads));
+    return static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(h, mask4_), head4_))));
+#else
+    unsigned passed = 0;
+    for (std::size_t i = 0; i < SearchKeys::kHeads; ++i) passed |= ((heads[i] & mask_) == head_ ? 1u : 0u) << i;
+    return passed;
+#endif
+  }
+
+  std::string_view query_;
+  std::uint32_t head_ = 0;
+  std::uint32_t mask_ = 0;
+#if defined(__SSE2__)
+  __m128i head4_;
+  __m128i mask4_;
+#endif
+};
+
+}  // namespace
+
+std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view query) {
+  const std::span<const City> cities = cursor.cities;
+  std::size_t next = cursor.next;
+  std::optional<PlaceMatch> found;
+  if (query.empty()) {
+    // Every key begins with the empty text.
+    for (; next < cities.size() && !found; ++next) {
+      const int score = keys_score(cities[next].search_keys, query, 0);
+      if (score < 2) found = PlaceMatch{&cities[next], score};
+    }
+  } else if (query.find(SearchKeys::kSeparator) == std::string_view::npos) {
+    // (No key holds the separator, so no key begins with a query that does.)
+    const HeadMatcher matcher(query);
+    for (; next < cities.size(); ++next) {
+      const int score = matcher.score(cities[next].search_keys);
+      if (score < 2) {
+        found = PlaceMatch{&cities[next], score};
+        ++next;
+        break;
+      }
+    }
+  }
+  cursor.next = found ? next : cities.size();
+  return found;
 }
 
 std::string search_places(std::string_view query,

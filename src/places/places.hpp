@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,52 +24,70 @@ std::string_view city_table();
 // The notices the table's licences ask for; built into the program.
 extern const char CITY_DATA_ATTRIBUTION[];
 
-// The normalised search keys of one city, in order, owned in one buffer:
-// each key after its length (one byte below 0x80, else two), and four zero
-// bytes after the last key so that the first word of any key can be read.
+// The normalised search keys of one city, in order, owned in one buffer
+// in joined form: a separator byte, then each key followed by a separator
+// (so "\0москва\0moscow\0"); keys never hold the separator. Beside it, for
+// each of the first kHeads keys, its first four bytes and its length, so
+// that a search can test the usual one to four keys of a row in one step
+// and mostly without reading the buffer.
 class SearchKeys {
  public:
-  static constexpr std::size_t kMaxKeyBytes = 0x7FFF;
-  static constexpr std::size_t kPadding = 4;
+  static constexpr char kSeparator = '\0';
+  static constexpr std::size_t kHeads = 4;
+  static constexpr std::size_t kHeadBytes = 4;
+  static constexpr std::uint8_t kLongKey = 255;  // head length of a key of 255 bytes or more
 
-  // Keys longer than kMaxKeyBytes are not stored (no table row has one).
-  bool push_back(std::string_view key);
-  std::size_t size() const;
-  bool empty() const { return data_.empty(); }
-  std::vector<std::string_view> list() const;
-
-  // Calls f(head, bytes, length) for each key until f returns false; head
-  // holds the key's first four bytes as they lie in memory, which for a key
-  // shorter than four bytes run on into the next length or the padding.
-  template <class F>
-  void for_each_head(F&& f) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.data());
-    const auto* end = p + data_.size() - (data_.empty() ? 0 : kPadding);
-    while (p < end) {
-      std::size_t length = *p++;
-      if (length & 0x80) length = ((length & 0x7F) << 8) | *p++;
-      std::uint32_t head;
-      std::memcpy(&head, p, 4);
-      if (!f(head, p, length)) return;
-      p += length;
-    }
+  SearchKeys() = default;
+  SearchKeys(const SearchKeys& other) { assign_joined(other.joined()); }
+  SearchKeys& operator=(const SearchKeys& other) {
+    if (this != &other) assign_joined(other.joined());
+    return *this;
   }
+  SearchKeys(SearchKeys&&) noexcept = default;
+  SearchKeys& operator=(SearchKeys&&) noexcept = default;
 
-  // Calls f(key) for each key in order until f returns false.
+  // Appends a key; false, and nothing appended, when it holds the separator
+  // or would make the joined form longer than 4 GiB.
+  bool push_back(std::string_view key);
+  // Replaces the keys by `joined`, in joined form (or empty: no keys); the
+  // caller makes sure that no key holds the separator.
+  void assign_joined(std::string_view joined);
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::vector<std::string_view> list() const;
+  // The joined form (empty without keys).
+  std::string_view joined() const {
+    if (!block_) return {};
+    std::uint32_t length;
+    std::memcpy(&length, block_.get(), sizeof length);
+    return {block_.get() + sizeof length, length};
+  }
+  // Key i < kHeads: its first kHeadBytes bytes as they lie in memory, zero
+  // bytes after the end of a shorter key; zero for a key that is not there.
+  const std::uint32_t* heads() const { return heads_; }
+  // Key i < kHeads: its length, kLongKey for kLongKey bytes or more.
+  const std::uint8_t* head_lengths() const { return head_lengths_; }
+
+  // Calls f(key) for each key in order, from key `first` on, until f
+  // returns false.
   template <class F>
-  void for_each(F&& f) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.data());
-    const auto* end = p + data_.size() - (data_.empty() ? 0 : kPadding);
-    while (p < end) {
-      std::size_t length = *p++;
-      if (length & 0x80) length = ((length & 0x7F) << 8) | *p++;
-      if (!f(std::string_view(reinterpret_cast<const char*>(p), length))) return;
-      p += length;
+  void for_each(F&& f, std::size_t first = 0) const {
+    const std::string_view all = joined();
+    const char* p = all.data();
+    const char* const end = p + all.size();
+    for (std::size_t i = 0; !all.empty() && ++p < end; ++i) {
+      const char* stop = static_cast<const char*>(std::memchr(p, kSeparator, static_cast<std::size_t>(end - p)));
+      if (i >= first && !f(std::string_view(p, static_cast<std::size_t>(stop - p)))) return;
+      p = stop;
     }
   }
 
  private:
-  std::string data_;
+  alignas(16) std::uint32_t heads_[kHeads] = {};
+  std::unique_ptr<char[]> block_;  // the joined form's length (4 bytes), then the joined form
+  std::uint32_t count_ = 0;
+  std::uint8_t head_lengths_[kHeads] = {};
 };
 
 struct City {
@@ -98,8 +117,9 @@ struct SearchKeyCursor {
 // Writes the next key into `key` (its storage is reused); false after the last.
 bool next_search_key(SearchKeyCursor& cursor, std::string& key);
 
-// One row without its line end. nullopt when it has fewer than seven fields
-// or a coordinate that is not a decimal number (a defect of the build).
+// One row without its line end. nullopt when it has fewer than seven fields,
+// a coordinate that is not a decimal number or a zero byte in the name or
+// the other names (a defect of the build).
 std::optional<City> parse_city_line(std::string_view line);
 
 // Parses the whole built-in table, in table order.

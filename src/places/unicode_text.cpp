@@ -3,6 +3,7 @@
 #include "src/places/unicode_text.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "src/places/case_tables.hpp"
 
@@ -52,25 +53,23 @@ std::size_t previous_start(std::string_view s, std::size_t i) {
   return d.valid && j + d.length == i ? j : i - 1;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  char b[4];
-  std::size_t n = 0;
+char* write_utf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    b[n++] = static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    b[n++] = static_cast<char>(0xC0 | (cp >> 6));
-    b[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    b[n++] = static_cast<char>(0xE0 | (cp >> 12));
-    b[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    b[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    b[n++] = static_cast<char>(0xF0 | (cp >> 18));
-    b[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    b[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    b[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
-  out.append(b, n);
+  return out;
 }
 
 bool in_ranges(const cd::CodeRange* ranges, std::size_t count, char32_t cp) {
@@ -131,43 +130,46 @@ std::string_view trim_white_space(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-void append_lower(std::string& out, std::string_view s) {
-  out.reserve(out.size() + s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    // A run of ASCII bytes is copied and lowered in place.
-    std::size_t run = i;
-    while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
-    if (run > i) {
-      const std::size_t at = out.size();
-      out.append(s.substr(i, run - i));
-      for (std::size_t k = at; k < out.size(); ++k) {
-        if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + ('a' - 'A'));
-      }
-      i = run;
-      if (i >= s.size()) break;
-    }
-    const Decoded d = decode(s, i);
-    if (!d.valid) {
-      out.push_back(s[i]);
-      ++i;
-      continue;
-    }
-    if (d.cp == U'\u03A3') {
-      append_utf8(out, is_final_sigma(s, i, d.length) ? U'\u03C2' : U'\u03C3');
-    } else {
-      const std::int32_t v = cd::kLowerBlocks[cd::kLowerBlockIndex[d.cp >> cd::kBlockShift]]
-                                             [d.cp & (cd::kBlockSize - 1)];
-      if (v >= cd::kSpecialBase) {
-        const cd::SpecialLower& sp = cd::kSpecialLower[v - cd::kSpecialBase];
-        for (std::size_t k = 0; k < sp.length; ++k) append_utf8(out, sp.to[k]);
-      } else if (v == 0) {
-        out.append(s.substr(i, d.length));
-      } else {
-        append_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(d.cp) + v));
-      }
-    }
-    i += d.length;
+char* write_lower_character(char* out, std::string_view s, std::size_t& i) {
+  const Decoded d = decode(s, i);
+  if (!d.valid) {
+    *out++ = s[i++];
+    return out;
   }
+  if (d.cp == U'\u03A3') {
+    out = write_utf8(out, is_final_sigma(s, i, d.length) ? U'\u03C2' : U'\u03C3');
+  } else {
+    const std::int32_t v = cd::kLowerBlocks[cd::kLowerBlockIndex[d.cp >> cd::kBlockShift]]
+                                           [d.cp & (cd::kBlockSize - 1)];
+    if (v >= cd::kSpecialBase) {
+      const cd::SpecialLower& sp = cd::kSpecialLower[v - cd::kSpecialBase];
+      for (std::size_t k = 0; k < sp.length; ++k) out = write_utf8(out, sp.to[k]);
+    } else if (v == 0) {
+      std::memcpy(out, s.data() + i, d.length);
+      out += d.length;
+    } else {
+      out = write_utf8(out, static_cast<char32_t>(static_cast<std::int32_t>(d.cp) + v));
+    }
+  }
+  i += d.length;
+  return out;
+}
+
+void append_lower(std::string& out, std::string_view s) {
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + kMaxLowerBytesPerByte * s.size(), [&](char* buffer, std::size_t) {
+    char* o = buffer + start;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        *o++ = b >= 'A' && b <= 'Z' ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+        ++i;
+      } else {
+        o = write_lower_character(o, s, i);
+      }
+    }
+    return static_cast<std::size_t>(o - buffer);
+  });
 }
 
 std::size_t count_scalar_values(std::string_view s) {

@@ -21,6 +21,16 @@ std::string_view trim_white_space(std::string_view utf8);
 // capital sigma "ς").
 void append_lower(std::string& out, std::string_view utf8);
 
+// No character's lower-case mapping is longer in UTF-8 than three bytes for
+// each byte of the character (the longest, "İ", gives three for two).
+inline constexpr std::size_t kMaxLowerBytesPerByte = 3;
+
+// Writes the full lower-case mapping of the character that begins at byte i
+// of `utf8` (a final sigma judged within `utf8`; a byte that begins no valid
+// character is copied) to `out`, moves i behind the character and returns
+// the end of what it wrote.
+char* write_lower_character(char* out, std::string_view utf8, std::size_t& i);
+
 std::size_t count_scalar_values(std::string_view utf8);
 
 }  // namespace tellavor::app
