@@ -6,6 +6,7 @@
 #include "src/places/places.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,22 +28,26 @@ constexpr std::size_t kMinQueryCharacters = 2;
 // A decimal number as the table writes it: optional "-", digits, optionally
 // "." and digits. Nothing else is accepted.
 std::optional<double> parse_coordinate(std::string_view text) {
-  const bool negative = !text.empty() && text[0] == '-';
-  std::size_t i = negative ? 1 : 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const digits = p;
+  const char* dot = nullptr;
   std::uint64_t mantissa = 0;
-  int integer_digits = 0;
-  int fraction_digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++integer_digits) {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  if (integer_digits == 0) return std::nullopt;
-  if (i < text.size()) {
-    if (text[i] != '.') return std::nullopt;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++fraction_digits) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  for (; p != end; ++p) {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;  // wraps only past 19 digits, read below by from_chars
+    } else if (*p == '.' && dot == nullptr) {
+      dot = p;
+    } else {
+      return std::nullopt;
     }
-    if (fraction_digits == 0 || i != text.size()) return std::nullopt;
   }
+  const auto integer_digits = (dot ? dot : end) - digits;
+  const auto fraction_digits = dot ? end - dot - 1 : 0;
+  if (integer_digits == 0 || (dot && fraction_digits == 0)) return std::nullopt;
   // With at most 15 digits both m and 10^k are exact doubles, and m / 10^k
   // is one correctly rounded division: the value a full decimal parse gives.
   if (integer_digits + fraction_digits <= 15) {
@@ -52,8 +57,8 @@ std::optional<double> parse_coordinate(std::string_view text) {
     return negative ? -v : v;
   }
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || stop != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
@@ -103,9 +108,19 @@ bool SearchKeys::push_back(std::string_view key) {
 }
 
 void SearchKeys::assign_joined(std::string_view joined) {
+  std::vector<std::uint32_t> ends;
+  for (std::size_t at = 1; at < joined.size(); ++at) {
+    at = joined.find(kSeparator, at);
+    if (at == std::string_view::npos) break;
+    ends.push_back(static_cast<std::uint32_t>(at));
+  }
+  assign_joined(joined, ends);
+}
+
+void SearchKeys::assign_joined(std::string_view joined, std::span<const std::uint32_t> key_ends) {
   std::fill(std::begin(heads_), std::end(heads_), 0u);
   std::fill(std::begin(head_lengths_), std::end(head_lengths_), std::uint8_t{0});
-  count_ = 0;
+  count_ = static_cast<std::uint32_t>(key_ends.size());
   if (joined.empty()) {
     block_.reset();
     return;
@@ -114,16 +129,15 @@ void SearchKeys::assign_joined(std::string_view joined) {
   block_ = std::make_unique_for_overwrite<char[]>(sizeof length + joined.size());
   std::memcpy(block_.get(), &length, sizeof length);
   std::memcpy(block_.get() + sizeof length, joined.data(), joined.size());
-  for_each([&](std::string_view key) {
-    if (count_ < kHeads) {
-      unsigned char head[kHeadBytes] = {0, 0, 0, 0};
-      std::memcpy(head, key.data(), std::min(key.size(), kHeadBytes));
-      std::memcpy(&heads_[count_], head, kHeadBytes);
-      head_lengths_[count_] = static_cast<std::uint8_t>(std::min<std::size_t>(key.size(), kLongKey));
-    }
-    ++count_;
-    return true;
-  });
+  std::size_t key = 1;
+  for (std::size_t i = 0; i < kHeads && i < key_ends.size(); ++i) {
+    const std::size_t size = key_ends[i] - key;
+    unsigned char head[kHeadBytes] = {0, 0, 0, 0};
+    std::memcpy(head, joined.data() + key, std::min(size, kHeadBytes));
+    std::memcpy(&heads_[i], head, kHeadBytes);
+    head_lengths_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(size, kLongKey));
+    key = key_ends[i] + 1;
+  }
 }
 
 std::vector<std::string_view> SearchKeys::list() const {
@@ -131,6 +145,37 @@ std::vector<std::string_view> SearchKeys::list() const {
   for_each([&](std::string_view k) { return out.push_back(k), true; });
   return out;
 }
+
+namespace {
+
+// ASCII lowered, "-" made a space.
+constexpr auto kAsciiNormal = [] {
+  std::array<unsigned char, 0x80> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) {
+    t[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b == '-' ? ' ' : b);
+  }
+  return t;
+}();
+
+// The characters D0 80 .. D1 BF (U+0400..U+047F) normalised: the two bytes
+// of the result (first in the low byte), 0 for U+0460..U+047F, which are
+// left to the Unicode tables. Capitals U+0400..U+042F have the lower case
+// U+0450..U+045F and U+0430..U+044F; "Ё" and "ё" become "е".
+constexpr auto kCyrillicNormal = [] {
+  std::array<std::uint16_t, 0x80> t{};
+  const auto pair = [](unsigned first, unsigned second) { return static_cast<std::uint16_t>(first | (second << 8)); };
+  for (unsigned c = 0x80; c < 0xC0; ++c) {
+    const unsigned cp = 0x400 + (c - 0x80);  // lead D0
+    const unsigned lower = cp < 0x410 ? cp + 0x50 : cp < 0x430 ? cp + 0x20 : cp;
+    t[c - 0x80] = pair(0xC0 | (lower >> 6), 0x80 | (lower & 0x3F));
+    t[0x40 + c - 0x80] = c < 0xA0 ? pair(0xD1, c) : 0;  // lead D1: U+0440..U+045F are lower case
+  }
+  t[0x01] = pair(0xD0, 0xB5);         // Ё
+  t[0x40 + 0x11] = pair(0xD0, 0xB5);  // ё
+  return t;
+}();
+
+}  // namespace
 
 void append_normalized(std::string& out, std::string_view text) {
   // Texts that begin and end with a printable ASCII or a Cyrillic letter
@@ -143,10 +188,10 @@ void append_normalized(std::string& out, std::string_view text) {
       !(plain(s[n - 1]) || (n >= 2 && cyrillic_lead(s[n - 2]) && (s[n - 1] & 0xC0) == 0x80))) {
     text = trim_white_space(text);
   }
-  // One pass: lower case, "ё" -> "е" and "-" -> " ". ASCII and the basic
-  // Cyrillic block U+0400..U+045F are mapped here, every other character by
-  // the Unicode tables. Neither "ё" nor "-" is the lower case of anything
-  // else, so the two replacements can be made character by character.
+  // One pass: lower case, "ё" -> "е" and "-" -> " ". ASCII and U+0400..U+045F
+  // are mapped by the tables above, every other character by the Unicode
+  // tables. Neither "ё" nor "-" is the lower case of any other character, so
+  // the two replacements can be made character by character.
   const std::size_t start = out.size();
   out.resize_and_overwrite(start + kMaxLowerBytesPerByte * text.size(), [&](char* buffer, std::size_t) {
     auto* o = reinterpret_cast<unsigned char*>(buffer + start);
@@ -155,33 +200,15 @@ void append_normalized(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < size;) {
       const unsigned char b = p[i];
       if (b < 0x80) {
-        *o++ = b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + ('a' - 'A')) : b == '-' ? ' ' : b;
+        *o++ = kAsciiNormal[b];
         ++i;
         continue;
       }
-      if (i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
-        const unsigned char c = p[i + 1];
-        if (b == 0xD0) {  // U+0400..U+043F
-          if (c == 0x81) {  // Ё
-            o[0] = 0xD0, o[1] = 0xB5;
-          } else if (c < 0x90) {  // U+0400..U+040F -> U+0450..U+045F
-            o[0] = 0xD1, o[1] = static_cast<unsigned char>(c + 0x10);
-          } else if (c < 0xA0) {  // U+0410..U+041F -> U+0430..U+043F
-            o[0] = 0xD0, o[1] = static_cast<unsigned char>(c + 0x20);
-          } else if (c < 0xB0) {  // U+0420..U+042F -> U+0440..U+044F
-            o[0] = 0xD1, o[1] = static_cast<unsigned char>(c - 0x20);
-          } else {  // already lower case
-            o[0] = 0xD0, o[1] = c;
-          }
-          o += 2, i += 2;
-          continue;
-        }
-        if (b == 0xD1 && c < 0xA0) {  // U+0440..U+045F, lower case
-          if (c == 0x91) {  // ё
-            o[0] = 0xD0, o[1] = 0xB5;
-          } else {
-            o[0] = 0xD1, o[1] = c;
-          }
+      if (cyrillic_lead(b) && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+        const std::uint16_t pair = kCyrillicNormal[((b & 1u) << 6) | (p[i + 1] & 0x3Fu)];
+        if (pair != 0) {
+          o[0] = static_cast<unsigned char>(pair & 0xFF);
+          o[1] = static_cast<unsigned char>(pair >> 8);
           o += 2, i += 2;
           continue;
         }
@@ -220,38 +247,41 @@ bool next_search_key(SearchKeyCursor& cursor, std::string& key) {
 
 namespace {
 
-// A row's first seven fields made into a City; `joined` is scratch space for
-// the keys, reused from row to row. The caller has made sure that the name
-// and the other names hold no zero byte.
-std::optional<City> make_city(const std::string_view (&fields)[7], std::string& joined) {
+// Scratch space for a row's keys, reused from row to row.
+struct KeyScratch {
+  std::string joined;
+  std::vector<std::uint32_t> ends;
+
+  void add(std::string_view text) {
+    append_normalized(joined, text);
+    ends.push_back(static_cast<std::uint32_t>(joined.size()));
+    joined.push_back(SearchKeys::kSeparator);
+  }
+};
+
+// A row's first seven fields made into a City, handed to `take`; false
+// when a coordinate is not a decimal number. The caller has made sure that
+// the name and the other names hold no zero byte.
+template <class Take>
+bool make_city(const std::string_view (&fields)[7], KeyScratch& keys, Take&& take) {
   const auto lat = parse_coordinate(fields[4]);
   const auto lon = parse_coordinate(fields[5]);
-  if (!lat || !lon) return std::nullopt;
-
-  City city;
-  city.name = fields[0];
-  city.region = fields[2];
-  city.country = fields[3];
-  city.zone = fields[6];
-  city.lat = *lat;
-  city.lon = *lon;
+  if (!lat || !lon) return false;
   // The keys in joined form, as next_search_key yields them.
-  joined.clear();
-  joined.push_back(SearchKeys::kSeparator);
-  append_normalized(joined, fields[0]);
-  joined.push_back(SearchKeys::kSeparator);
+  keys.joined.assign(1, SearchKeys::kSeparator);
+  keys.ends.clear();
+  keys.add(fields[0]);
   const std::string_view others = fields[1];
   for (std::size_t at = 0; at < others.size();) {
     std::size_t bar = others.find('|', at);
     if (bar == std::string_view::npos) bar = others.size();
-    if (bar > at) {
-      append_normalized(joined, others.substr(at, bar - at));
-      joined.push_back(SearchKeys::kSeparator);
-    }
+    if (bar > at) keys.add(others.substr(at, bar - at));
     at = bar + 1;
   }
-  city.search_keys.assign_joined(joined);
-  return city;
+  SearchKeys search_keys;
+  search_keys.assign_joined(keys.joined, keys.ends);
+  take(City{std::move(search_keys), fields[0], fields[2], fields[3], fields[6], *lat, *lon});
+  return true;
 }
 
 bool holds_zero(std::string_view s) { return s.find('\0') != std::string_view::npos; }
@@ -269,8 +299,10 @@ std::optional<City> parse_city_line(std::string_view line) {
     start = tab + 1;
   }
   if (count < 7 || holds_zero(fields[0]) || holds_zero(fields[1])) return std::nullopt;
-  std::string joined;
-  return make_city(fields, joined);
+  KeyScratch keys;
+  std::optional<City> city;
+  make_city(fields, keys, [&](City&& made) { city.emplace(std::move(made)); });
+  return city;
 }
 
 std::vector<City> load_city_table() {
@@ -280,44 +312,53 @@ std::vector<City> load_city_table() {
   // parse_city_line, which refuses it.
   std::vector<City> cities;
   const std::string_view text = city_table();
-  std::string joined;
+  KeyScratch keys;
   std::size_t line_start = 0;
-  std::size_t tabs[7];
+  std::size_t tabs[8];  // the first seven TABs of the line; [7] takes the rest
   std::size_t tab_count = 0;
   bool zero = false;
 
   const auto end_line = [&](std::size_t end) {
     if (end > line_start && text[end - 1] == '\r') --end;
-    std::optional<City> city;
-    if (zero || tab_count < 6) {
-      city = parse_city_line(text.substr(line_start, end - line_start));
-    } else {
-      std::string_view fields[7];
-      std::size_t from = line_start;
-      for (std::size_t f = 0; f < 6; ++f) {
-        fields[f] = text.substr(from, tabs[f] - from);
-        from = tabs[f] + 1;
-      }
-      fields[6] = text.substr(from, (tab_count > 6 ? tabs[6] : end) - from);
-      city = make_city(fields, joined);
-    }
     // Rows are checked by the table's tests; a malformed one is left out
     // rather than stopping the program.
-    if (city) cities.push_back(std::move(*city));
-  };
-  const auto take = [&](std::size_t at) {
-    const char c = text[at];
-    if (c == '\t') {
-      if (tab_count < 7) tabs[tab_count] = at;
-      ++tab_count;
-    } else if (c == '\n') {
-      end_line(at);
-      line_start = at + 1;
-      tab_count = 0;
-      zero = false;
+    if (zero || tab_count < 6) {
+      if (auto city = parse_city_line(text.substr(line_start, end - line_start))) cities.push_back(std::move(*city));
     } else {
-      zero = true;
+      const char* const t = text.data();
+      const std::size_t zone_end = tab_count > 6 ? tabs[6] : end;
+      const std::string_view fields[7] = {
+          {t + line_start, tabs[0] - line_start},   {t + tabs[0] + 1, tabs[1] - tabs[0] - 1},
+          {t + tabs[1] + 1, tabs[2] - tabs[1] - 1}, {t + tabs[2] + 1, tabs[3] - tabs[2] - 1},
+          {t + tabs[3] + 1, tabs[4] - tabs[3] - 1}, {t + tabs[4] + 1, tabs[5] - tabs[4] - 1},
+          {t + tabs[5] + 1, zone_end - tabs[5] - 1}};
+      make_city(fields, keys, [&](City&& made) { cities.push_back(std::move(made)); });
     }
+  };
+  // Records the TABs of `mask` (bit k: a TAB at base + k) for the line.
+  const auto add_tabs = [&](unsigned mask, std::size_t base) {
+    for (; mask != 0; mask &= mask - 1) {
+      tabs[std::min<std::size_t>(tab_count, 7)] = base + static_cast<std::size_t>(__builtin_ctz(mask));
+      ++tab_count;
+    }
+  };
+  // Bit k of `tab_mask` / `stop_mask`: a TAB / an LF or zero byte at base + k.
+  const auto take_block = [&](unsigned tab_mask, unsigned stop_mask, std::size_t base) {
+    for (; stop_mask != 0; stop_mask &= stop_mask - 1) {
+      const unsigned below = (stop_mask & (0u - stop_mask)) - 1;
+      add_tabs(tab_mask & below, base);
+      tab_mask &= ~below;
+      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(stop_mask));
+      if (text[at] == '\n') {
+        end_line(at);
+        line_start = at + 1;
+        tab_count = 0;
+        zero = false;
+      } else {
+        zero = true;
+      }
+    }
+    add_tabs(tab_mask, base);
   };
 
   std::size_t at = 0;
@@ -327,14 +368,15 @@ std::vector<City> load_city_table() {
   const __m128i nul = _mm_setzero_si128();
   for (; at + 16 <= text.size(); at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
-    for (; mask != 0; mask &= mask - 1) take(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+    const auto tab_mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)));
+    const auto stop_mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul))));
+    take_block(tab_mask, stop_mask, at);
   }
 #endif
   for (; at < text.size(); ++at) {
     const char c = text[at];
-    if (c == '\t' || c == '\n' || c == '\0') take(at);
+    take_block(c == '\t' ? 1u : 0u, c == '\n' || c == '\0' ? 1u : 0u, at);
   }
   if (line_start < text.size()) end_line(text.size());
   return cities;

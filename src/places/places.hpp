@@ -52,6 +52,9 @@ class SearchKeys {
   // Replaces the keys by `joined`, in joined form (or empty: no keys); the
   // caller makes sure that no key holds the separator.
   void assign_joined(std::string_view joined);
+  // The same when the caller knows where the keys end: `key_ends` holds the
+  // position in `joined` of each key's closing separator, in order.
+  void assign_joined(std::string_view joined, std::span<const std::uint32_t> key_ends);
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
