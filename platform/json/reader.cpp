@@ -1,8 +1,10 @@
 // Strict JSON reader: tokens, strings (escapes, surrogate pairs, UTF-8 checks), numbers
-// (integer literals exact, others correctly rounded by std::from_chars), the depth budget
-// and the path of the value being read. Error texts and positions follow the classic
-// streaming-reader conventions: a failure at a character looked at but not taken sits
-// just past it; a failure at the end of the text sits at the end.
+// (integer literals exact, others correctly rounded: Clinger's exact fast path when the
+// digits and the power of ten are both exact doubles, std::from_chars otherwise; digits
+// are gathered eight at a time as one word), the depth budget and the path of the value
+// being read. Error texts and positions follow the classic streaming-reader conventions:
+// a failure at a character looked at but not taken sits just past it; a failure at the
+// end of the text sits at the end.
 #include "platform/json/reader.hpp"
 
 #include <array>
