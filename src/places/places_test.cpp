@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -239,7 +241,97 @@ TEST_F(FixtureSearch, NextPlaceMatchWalksOnceThroughTheList) {
   EXPECT_EQ(count, cities_.size());
 }
 
+TEST(SearchKeysStore, KeysInOrderAndNoneWithTheSeparator) {
+  SearchKeys keys;
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(keys.joined(), "");
+  for (std::string_view k : {"ab", "", "abcdefgh", "x", "abc", "z"}) ASSERT_TRUE(keys.push_back(k));
+  EXPECT_FALSE(keys.push_back(std::string_view("a\0b", 3)));
+  EXPECT_EQ(keys.list(), (std::vector<std::string_view>{"ab", "", "abcdefgh", "x", "abc", "z"}));
+  EXPECT_EQ(keys.size(), 6u);
+  EXPECT_EQ(keys.joined(), std::string_view("\0ab\0\0abcdefgh\0x\0abc\0z\0", 22));
+  SearchKeys copy = keys;
+  EXPECT_EQ(copy.list(), keys.list());
+  SearchKeys rebuilt;
+  rebuilt.assign_joined(keys.joined());
+  EXPECT_EQ(rebuilt.list(), keys.list());
+  for (std::size_t i = 0; i < SearchKeys::kHeads; ++i) {
+    EXPECT_EQ(rebuilt.heads()[i], keys.heads()[i]);
+    EXPECT_EQ(rebuilt.head_lengths()[i], keys.head_lengths()[i]);
+  }
+  // A zero byte in a name or other name makes the row malformed.
+  EXPECT_FALSE(parse_city_line(std::string_view("A\0\t\tR\tXX\t1\t2\tEtc/UTC\t0", 23)));
+  EXPECT_FALSE(parse_city_line(std::string_view("A\tB\0\tR\tXX\t1\t2\tEtc/UTC\t0", 24)));
+}
+
+// The match of a city in its plain form: every key, one after the other.
+int plain_score(const City& city, std::string_view query) {
+  int score = 2;
+  city.search_keys.for_each([&](std::string_view key) {
+    if (key.starts_with(query)) score = std::min(score, key.size() == query.size() ? 0 : 1);
+    return true;
+  });
+  return score;
+}
+
+void expect_plain_matches(std::span<const City> cities, std::string_view query) {
+  PlaceCursor cursor{cities};
+  std::size_t expected = 0;
+  while (auto m = next_place_match(cursor, query)) {
+    const std::size_t at = static_cast<std::size_t>(m->city - cities.data());
+    for (; expected < at; ++expected) {
+      ASSERT_EQ(plain_score(cities[expected], query), 2) << "missed row " << expected << " for \"" << query << "\"";
+    }
+    ASSERT_EQ(m->score, plain_score(*m->city, query)) << "row " << at << " for \"" << query << "\"";
+    ASSERT_EQ(cursor.next, at + 1);
+    ++expected;
+  }
+  for (; expected < cities.size(); ++expected) {
+    ASSERT_EQ(plain_score(cities[expected], query), 2) << "missed row " << expected << " for \"" << query << "\"";
+  }
+}
+
+TEST_F(FixtureSearch, MatchesAgreeWithThePlainFormOnOddKeys) {
+  // Keys of 255 bytes and more, more than four keys, keys shorter than a
+  // word, an empty key and prefixes around the fourth byte.
+  const std::string long_key(300, 'k');
+  const std::string rows[] = {
+      "Kk\t" + long_key + "|" + long_key + "x|kkk\tR\tAA\t1\t1\tEtc/UTC\t9",
+      "One\ta|b|c|d|e|onetwo|kkkk\tR\tAA\t1\t1\tEtc/UTC\t8",
+      "Пять\tп|пя|пят|пятый|Пятёрка|пять\tR\tAA\t1\t1\tEtc/UTC\t7",
+      "A\t \tR\tAA\t1\t1\tEtc/UTC\t6",
+  };
+  for (const std::string& r : rows) cities_.push_back(*parse_city_line(r));
+  std::vector<std::string> queries{"a", "ab", "abc", "abcd", "abcde", "abcdef", "abcdx", "e", "onetwo", "onetw",
+                                   "onetwox", "kkkk", "kkk", "kkkkk", "к", "п", "пя", "пят", "пятё", "пяте",
+                                   "пятерка", "пятерки", "пять", "one", "on", "o", " ", "z", "q", "qz", "\xD0"};
+  for (std::size_t n : {4u, 5u, 254u, 255u, 256u, 299u, 300u, 301u}) queries.push_back(long_key.substr(0, std::min<std::size_t>(n, 300)) + (n > 300 ? "x" : ""));
+  queries.push_back(long_key + "x");
+  for (const std::string& q : queries) expect_plain_matches(cities_, q);
+  // A query with the separator in it matches nothing.
+  PlaceCursor cursor{cities_};
+  EXPECT_FALSE(next_place_match(cursor, std::string_view("a\0", 2)));
+  EXPECT_EQ(cursor.next, cities_.size());
+}
+
 // ---- search rules on the built-in table -------------------------------------
+
+TEST(SearchPlaces, MatchesAgreeWithThePlainFormOnTheBuiltInTable) {
+  const std::vector<City>& cities = city_table_once();
+  std::vector<std::string> queries{"мо", "мос", "санкт петербург", "sa", "san", "sao paulo", "nova", "ка", "е", "й",
+                                   "i\u0307s", "x", "ab", "a", "東京", "ς", "'", "mc", "st.", " "};
+  // Keys beyond the fourth, and keys just longer than a word.
+  for (std::size_t i = 0; i < cities.size(); i += 389) {
+    const auto keys = cities[i].search_keys.list();
+    const std::string_view key = keys.back();
+    queries.emplace_back(key.substr(0, std::min<std::size_t>(key.size(), 5)));
+    if (keys.size() > SearchKeys::kHeads) queries.emplace_back(keys[SearchKeys::kHeads]);
+  }
+  std::sort(queries.begin(), queries.end());
+  queries.erase(std::unique(queries.begin(), queries.end()), queries.end());
+  queries.resize(std::min<std::size_t>(queries.size(), 60));
+  for (const std::string& q : queries) expect_plain_matches(cities, q);
+}
 
 TEST(SearchPlaces, BuiltInTable) {
   const std::string moscow = search_places("москва");
