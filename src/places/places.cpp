@@ -508,7 +508,7 @@ std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view
       const int score = keys_score(cities[next].search_keys, query, 0);
       if (score < 2) found = PlaceMatch{&cities[next], score};
     }
-  } else if (query.find(SearchKeys::kSeparator) == std::string_view::npos) {
+  } else if (std::find(query.begin(), query.end(), SearchKeys::kSeparator) == query.end()) {
     // (No key holds the separator, so no key begins with a query that does.)
     const HeadMatcher matcher(query);
     for (; next < cities.size(); ++next) {
@@ -532,8 +532,9 @@ std::string search_places(std::string_view query,
   PlaceCursor cursor{table()};
   std::vector<PlaceMatch> matches;
   while (auto m = next_place_match(cursor, normalized)) matches.push_back(*m);
-  std::stable_sort(matches.begin(), matches.end(),
-                   [](const PlaceMatch& a, const PlaceMatch& b) { return a.score < b.score; });
+  // A stable sort by score; with the two scores 0 and 1 that is a stable
+  // partition, which takes one pass.
+  std::stable_partition(matches.begin(), matches.end(), [](const PlaceMatch& m) { return m.score == 0; });
 
   platform::json::Writer w;
   w.begin_array();
