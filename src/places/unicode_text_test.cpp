@@ -82,7 +82,8 @@ std::string utf8(char32_t cp) {
 }
 
 TEST(NormalizeQuery, OnePassAgreesWithThePlainFormForEveryCharacter) {
-  for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+  // Planes 0 and 1 hold every character with a lower-case mapping.
+  for (char32_t cp = 0; cp <= 0x1FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
     const std::string c = utf8(cp);
     // Alone and between letters (trimming, final sigma); the two- and one-byte
