@@ -12,7 +12,7 @@ namespace {
 void BM_compute_aspects_one_wheel(benchmark::State& state) {
   ChartSpec chart;
   WheelSpec wheel;
-  wheel.name = "A";
+  wheel.name = std::string(1, 'A');  // not = "A": g++ 12 misreports -Wrestrict on that form at -O2 with ASan
   // Positions of a real chart, with the fraction digits the natal computation writes.
   const char* positions[BODY_COUNT] = {
       "280.36818234971236", "223.32297411238604", "271.92656002153443", "241.56537791623215",
