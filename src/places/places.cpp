@@ -259,7 +259,8 @@ struct KeyScratch {
   }
 };
 
-// A row's first seven fields made into a City, handed to `take`; false
+// A row's first seven fields made into the parts of a City, handed to
+// `take` (keys, name, region, country, zone, lat, lon); false
 // when a coordinate is not a decimal number. The caller has made sure that
 // the name and the other names hold no zero byte.
 template <class Take>
@@ -280,7 +281,7 @@ bool make_city(const std::string_view (&fields)[7], KeyScratch& keys, Take&& tak
   }
   SearchKeys search_keys;
   search_keys.assign_joined(keys.joined, keys.ends);
-  take(City{std::move(search_keys), fields[0], fields[2], fields[3], fields[6], *lat, *lon});
+  take(std::move(search_keys), fields[0], fields[2], fields[3], fields[6], *lat, *lon);
   return true;
 }
 
@@ -301,7 +302,7 @@ std::optional<City> parse_city_line(std::string_view line) {
   if (count < 7 || holds_zero(fields[0]) || holds_zero(fields[1])) return std::nullopt;
   KeyScratch keys;
   std::optional<City> city;
-  make_city(fields, keys, [&](City&& made) { city.emplace(std::move(made)); });
+  make_city(fields, keys, [&](auto&&... parts) { city.emplace(City{std::move(parts)...}); });
   return city;
 }
 
@@ -332,7 +333,7 @@ std::vector<City> load_city_table() {
           {t + tabs[1] + 1, tabs[2] - tabs[1] - 1}, {t + tabs[2] + 1, tabs[3] - tabs[2] - 1},
           {t + tabs[3] + 1, tabs[4] - tabs[3] - 1}, {t + tabs[4] + 1, tabs[5] - tabs[4] - 1},
           {t + tabs[5] + 1, zone_end - tabs[5] - 1}};
-      make_city(fields, keys, [&](City&& made) { cities.push_back(std::move(made)); });
+      make_city(fields, keys, [&](auto&&... parts) { cities.emplace_back(std::move(parts)...); });
     }
   };
   // Records the TABs of `mask` (bit k: a TAB at base + k) for the line.
