@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -339,7 +340,7 @@ std::vector<City> load_city_table() {
   // Records the TABs of `mask` (bit k: a TAB at base + k) for the line.
   const auto add_tabs = [&](unsigned mask, std::size_t base) {
     for (; mask != 0; mask &= mask - 1) {
-      tabs[std::min<std::size_t>(tab_count, 7)] = base + static_cast<std::size_t>(__builtin_ctz(mask));
+      tabs[std::min<std::size_t>(tab_count, 7)] = base + static_cast<std::size_t>(std::countr_zero(mask));
       ++tab_count;
     }
   };
@@ -349,7 +350,7 @@ std::vector<City> load_city_table() {
       const unsigned below = (stop_mask & (0u - stop_mask)) - 1;
       add_tabs(tab_mask & below, base);
       tab_mask &= ~below;
-      const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(stop_mask));
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(stop_mask));
       if (text[at] == '\n') {
         end_line(at);
         line_start = at + 1;
