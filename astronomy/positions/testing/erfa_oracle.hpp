@@ -16,6 +16,21 @@ namespace tellavor::astronomy::testing {
 
 inline constexpr double C_KM_PER_DAY = 299792.458 * 86400.0;
 
+// The ecliptic-of-date frame by ERFA at TT: NPB and the true obliquity.
+inline void erfa_true_frame(double tt, double npb[3][3], double& eps) {
+  const double epj = 2000.0 + (tt - 2451545.0) / 365.25;
+  double rpb[3][3], peq[3], pec[3], x[3], dpsi, deps, rn[3][3];
+  eraLtpb(epj, rpb);
+  eraLtpequ(epj, peq);
+  eraLtpecl(epj, pec);
+  eraPxp(peq, pec, x);
+  const double epsa = std::atan2(eraPm(x), eraPdp(peq, pec));
+  eraNut00a(tt, 0.0, &dpsi, &deps);
+  eraNumat(epsa, dpsi, deps, rn);
+  eraRxr(rn, rpb, npb);
+  eps = epsa + deps;
+}
+
 // Lon/lat (degrees) and distance (AU) by ERFA's routines for the same states.
 struct Reference {
   double lon, lat, distance;
@@ -53,36 +68,13 @@ inline Reference erfa_place(const EphemerisSource& src, std::int32_t naif, doubl
   for (int i = 0; i < 3; ++i) v[i] = earth.velocity[i] / 299792.458;
   eraAb(p, v, em, std::sqrt(1 - eraPdp(v, v)), pa);
 
-  const double epj = 2000.0 + (tt - 2451545.0) / 365.25;
-  double rpb[3][3], peq[3], pec[3], x[3], dpsi, deps, rn[3][3], m[3][3], out[3];
-  eraLtpb(epj, rpb);
-  eraLtpequ(epj, peq);
-  eraLtpecl(epj, pec);
-  eraPxp(peq, pec, x);
-  const double epsa = std::atan2(eraPm(x), eraPdp(peq, pec));
-  eraNut00a(tt, 0.0, &dpsi, &deps);
-  eraNumat(epsa, dpsi, deps, rn);
-  eraRxr(rn, rpb, m);
-  eraRx(epsa + deps, m);
+  double m[3][3], eps, out[3];
+  erfa_true_frame(tt, m, eps);
+  eraRx(eps, m);
   eraRxp(m, pa, out);
   double lon, lat;
   eraC2s(out, &lon, &lat);
   return {eraAnp(lon) * 57.29577951308232, lat * 57.29577951308232, rl / 149597870.7};
-}
-
-// The ecliptic-of-date frame by ERFA at TT: NPB and the true obliquity.
-inline void erfa_true_frame(double tt, double npb[3][3], double& eps) {
-  const double epj = 2000.0 + (tt - 2451545.0) / 365.25;
-  double rpb[3][3], peq[3], pec[3], x[3], dpsi, deps, rn[3][3];
-  eraLtpb(epj, rpb);
-  eraLtpequ(epj, peq);
-  eraLtpecl(epj, pec);
-  eraPxp(peq, pec, x);
-  const double epsa = std::atan2(eraPm(x), eraPdp(peq, pec));
-  eraNut00a(tt, 0.0, &dpsi, &deps);
-  eraNumat(epsa, dpsi, deps, rn);
-  eraRxr(rn, rpb, npb);
-  eps = epsa + deps;
 }
 
 // Placidus cusps in degrees (house 1 first, not reduced) at UT1 `ut`, TT `tt`.
