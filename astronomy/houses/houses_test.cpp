@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "astronomy/houses/sidereal.hpp"
+#include "astronomy/positions/testing/erfa_oracle.hpp"
 
 namespace tellavor::astronomy {
 namespace {
@@ -217,41 +218,13 @@ TEST(ComputeHouses, AgreeWithIndependentComputation) {
   constexpr double TOL_DEG = 0.001 / 3600.0;
   for (const Case& c : cases) {
     const double tt = c.ut + delta_t(c.ut) / 86400.0;
-    const double epj = 2000.0 + (tt - 2451545.0) / 365.25;
-    double rpb[3][3], peq[3], pec[3], x[3], dpsi, deps, rn[3][3], npb[3][3];
-    eraLtpb(epj, rpb);
-    eraLtpequ(epj, peq);
-    eraLtpecl(epj, pec);
-    eraPxp(peq, pec, x);
-    const double epsa = std::atan2(eraPm(x), eraPdp(peq, pec));
-    eraNut00a(tt, 0.0, &dpsi, &deps);
-    eraNumat(epsa, dpsi, deps, rn);
-    eraRxr(rn, rpb, npb);
-    const double eps = epsa + deps;
-    const double s = eraS06(tt, 0.0, npb[2][0], npb[2][1]);
-    const double gast = eraAnp(eraEra00(c.ut, 0.0) - eraEors(npb, s));
-    const double ramc = gast + c.lon * D2R, phi = c.lat * D2R;
-
-    const double mc = std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(eps));
-    const double asc = std::atan2(std::cos(ramc), -(std::sin(ramc) * std::cos(eps) +
-                                                    std::tan(phi) * std::sin(eps)));
     double want[12];
-    want[0] = asc;
-    want[9] = mc;
-    for (int cusp : {11, 12, 8, 9}) {
-      const double f = (cusp - 10) / 3.0;
-      double k = f * M_PI / 2;
-      for (int it = 0; it < 500; ++it)
-        k = 0.5 * k + 0.5 * f * std::acos(-std::tan(eps) * std::tan(phi) * std::sin(ramc + k));
-      want[cusp - 1] = std::atan2(std::sin(ramc + k), std::cos(ramc + k) * std::cos(eps));
-    }
-    const int opposite[6] = {8, 9, 10, 11, 12, 1};
-    for (int h = 2; h <= 7; ++h) want[h - 1] = want[opposite[h - 2] - 1] + M_PI;
+    testing::erfa_placidus(c.ut, tt, c.lat, c.lon, want);
 
     const auto got = compute_houses(c.ut, c.lat, c.lon, HouseSystem::Placidus);
     ASSERT_TRUE(got.has_value()) << debug_form(got.error());
     for (int i = 0; i < 12; ++i)
-      EXPECT_NEAR(wrap180(got->cusps[static_cast<std::size_t>(i)] - want[i] * R2D), 0, TOL_DEG)
+      EXPECT_NEAR(wrap180(got->cusps[static_cast<std::size_t>(i)] - want[i]), 0, TOL_DEG)
           << "cusp " << i + 1 << " at " << c.ut;
   }
 }
