@@ -5,30 +5,15 @@
 #include <filesystem>
 
 #include "src/natal_chart.hpp"
+#include "src/testing/natal_fixtures.hpp"
 
 namespace app = tellavor::app;
 
 namespace {
 
-app::ResolveResource build_dir() {
-  return [](std::string_view name) -> std::expected<std::filesystem::path, std::string> {
-    return std::filesystem::path(TELLAVOR_BINARY_DIR) / name;
-  };
-}
+using app::testing::moscow;
 
-app::NatalInput moscow() {
-  app::NatalInput in;
-  in.name = "Анна";
-  in.date = "1990-05-17";
-  in.time = "14:30";
-  in.place = "Москва";
-  in.country = "RU";
-  in.lat = 55.7558;
-  in.lon = 37.6173;
-  in.zone = "Europe/Moscow";
-  in.theme = "tellavor";
-  return in;
-}
+app::ResolveResource build_dir() { return app::testing::resolver_in(TELLAVOR_BINARY_DIR); }
 
 void BM_natal_chart(benchmark::State& state) {
   app::Engine engine;

@@ -14,6 +14,7 @@
 
 #include "platform/json/reader.hpp"
 #include "src/moment/moment.hpp"
+#include "src/testing/natal_fixtures.hpp"
 
 namespace app = tellavor::app;
 namespace json = tellavor::platform::json;
@@ -23,23 +24,8 @@ namespace {
 
 const fs::path EPHEMERIS = fs::path(TELLAVOR_BINARY_DIR) / "de441-1800-2200.ephem";
 
-app::ResolveResource resolver_in(fs::path dir) {
-  return [dir](std::string_view name) -> std::expected<fs::path, std::string> { return dir / name; };
-}
-
-app::NatalInput moscow() {
-  app::NatalInput in;
-  in.name = "Анна";
-  in.date = "1990-05-17";
-  in.time = "14:30";
-  in.place = "Москва";
-  in.country = "RU";
-  in.lat = 55.7558;
-  in.lon = 37.6173;
-  in.zone = "Europe/Moscow";
-  in.theme = "tellavor";
-  return in;
-}
+using app::testing::moscow;
+using app::testing::resolver_in;
 
 // A scratch folder, removed at the end of the test.
 struct TempDir {
