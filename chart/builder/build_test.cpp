@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "chart/builder/builder.hpp"
+#include "chart/testing/builder_faults.hpp"
 #include "chart/testing/exact_values.hpp"
 
 namespace tellavor::chart {
 namespace {
 
 using fixtures::degrees_lon;
+using fixtures::faults;
+using fixtures::texts;
 using Strings = std::vector<std::string>;
-
-Strings texts(const std::vector<BuilderError>& errors) {
-  Strings out;
-  for (const auto& e : errors) out.push_back(fmt_builder_error(e));
-  return out;
-}
-
-std::vector<BuilderError> faults(ChartBuilder builder) {
-  auto built = build_chart(std::move(builder));
-  if (built) {
-    ADD_FAILURE() << "chart was built";
-    return {};
-  }
-  return std::move(built.error());
-}
 
 void place(WheelBuilder& w, ChartBody body, std::string_view lon, Span span = 0) {
   w.place_point(BodyPoint{body}, degrees_lon(lon), false, span);

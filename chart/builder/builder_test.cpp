@@ -4,28 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/testing/builder_faults.hpp"
 #include "chart/testing/exact_values.hpp"
 
 namespace tellavor::chart {
 namespace {
 
 using fixtures::degrees_lon;
-
-std::vector<std::string> texts(const std::vector<BuilderError>& errors) {
-  std::vector<std::string> out;
-  for (const auto& e : errors) out.push_back(fmt_builder_error(e));
-  return out;
-}
-
-// The faults of a builder that must fail.
-std::vector<BuilderError> faults(ChartBuilder builder) {
-  auto built = build_chart(std::move(builder));
-  if (built) {
-    ADD_FAILURE() << "chart was built";
-    return {};
-  }
-  return std::move(built.error());
-}
+using fixtures::faults;
+using fixtures::texts;
 
 using Strings = std::vector<std::string>;
 
