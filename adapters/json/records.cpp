@@ -14,6 +14,7 @@ namespace tellavor::document {
 namespace json = platform::json;
 using json::Peek;
 using json::Presence;
+using json::read_optional;
 using json::Status;
 using json::TextReader;
 using json::Value;
@@ -162,18 +163,6 @@ Status read_alternative(TextReader& r, T& out, Match match, std::string_view no_
   if (auto s = r.read_value(buffer); !s) return s;
   if (!match(buffer, out)) return std::unexpected(r.stamp(json::custom_error(std::string(no_fit))));
   return {};
-}
-
-template <class T, class Read>
-Status read_optional(TextReader& r, std::optional<T>& out, Read read) {
-  bool was_null = false;
-  if (auto s = r.take_null(was_null); !s) return s;
-  if (was_null) {
-    out.reset();
-    return {};
-  }
-  out.emplace();
-  return read(r, *out);
 }
 
 Status read_position(TextReader& r, Position& out) {

@@ -205,8 +205,10 @@ Status read_text(Reader& r, std::string& out) {
   return r.read_string(out, "a string");
 }
 
-template <class Reader>
-Status read_optional_text(Reader& r, std::optional<std::string>& out) {
+// An optional field: null clears `out`; any other value is read in place by
+// `read(r, value)`.
+template <class Reader, class T, class Read>
+Status read_optional(Reader& r, std::optional<T>& out, Read read) {
   bool was_null = false;
   if (auto s = r.take_null(was_null); !s) return s;
   if (was_null) {
@@ -214,7 +216,12 @@ Status read_optional_text(Reader& r, std::optional<std::string>& out) {
     return {};
   }
   out.emplace();
-  return r.read_string(*out, "a string");
+  return read(r, *out);
+}
+
+template <class Reader>
+Status read_optional_text(Reader& r, std::optional<std::string>& out) {
+  return read_optional(r, out, [](Reader& rr, std::string& v) { return read_text(rr, v); });
 }
 
 template <class Reader>
