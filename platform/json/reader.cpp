@@ -15,6 +15,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/json/record.hpp"
 #include "platform/json/writer.hpp"
 
 namespace tellavor::platform::json {
@@ -875,17 +876,7 @@ void TextReader::locate(Error& e) const {
 }
 
 std::expected<Value, Error> parse_value(std::string_view text) {
-  TextReader reader(text);
-  Value v;
-  Status s = reader.read_value(v);
-  if (s) s = reader.finish();
-  if (!s) {
-    Error e = std::move(s.error());
-    reader.fix(e);
-    reader.locate(e);
-    return std::unexpected(std::move(e));
-  }
-  return v;
+  return read_text_document<Value>(text, [](TextReader& r, Value& v) { return r.read_value(v); });
 }
 
 // --- ValueReader -----------------------------------------------------------------------
