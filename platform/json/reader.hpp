@@ -258,14 +258,7 @@ class TextReader {
 
   // Object: begin (spends depth), then next_key until it reports no key; after each key
   // call begin_member_value() before reading the value; end_object() at the end.
-  [[gnu::always_inline]] Status begin_object() {
-    skip_ws();
-    if (depth_ == 1) return fail_depth();
-    --depth_;
-    ++pos_;
-    first() = true;
-    return {};
-  }
+  [[gnu::always_inline]] Status begin_object() { return open_container(); }
   // `key` stays valid until the next call that reads text.
   [[gnu::always_inline]] Status next_key(bool& has_key, std::string_view& key) {
     has_key = false;
@@ -302,21 +295,10 @@ class TextReader {
     }
     return begin_member_value_slow();
   }
-  [[gnu::always_inline]] Status end_object() {
-    // next_key has seen the closing brace.
-    ++pos_;
-    ++depth_;
-    return {};
-  }
+  // next_key has seen the closing brace.
+  [[gnu::always_inline]] Status end_object() { return close_container(); }
   // Array: begin (spends depth), next_element until no element, end_array().
-  [[gnu::always_inline]] Status begin_array() {
-    skip_ws();
-    if (depth_ == 1) return fail_depth();
-    --depth_;
-    ++pos_;
-    first() = true;
-    return {};
-  }
+  [[gnu::always_inline]] Status begin_array() { return open_container(); }
   [[gnu::always_inline]] Status next_element(bool& has_element) {
     has_element = false;
     skip_ws();
@@ -340,11 +322,7 @@ class TextReader {
     }
     return next_element_slow(has_element);
   }
-  [[gnu::always_inline]] Status end_array() {
-    ++pos_;
-    ++depth_;
-    return {};
-  }
+  [[gnu::always_inline]] Status end_array() { return close_container(); }
   // After reading a record's fields from an array: the array must close here.
   Status end_array_record(std::size_t fields_read);
 
@@ -392,6 +370,21 @@ class TextReader {
   }
   // The flag of the innermost open object or array.
   [[gnu::always_inline]] bool& first() { return first_[DEPTH_BUDGET - 1 - depth_]; }
+  // Steps into an object or array at the cursor (spends depth) and out past its closing
+  // bracket (gives the depth back).
+  [[gnu::always_inline]] Status open_container() {
+    skip_ws();
+    if (depth_ == 1) return fail_depth();
+    --depth_;
+    ++pos_;
+    first() = true;
+    return {};
+  }
+  [[gnu::always_inline]] Status close_container() {
+    ++pos_;
+    ++depth_;
+    return {};
+  }
   // The whole literal stands at the cursor.
   [[gnu::always_inline]] bool has_literal(std::string_view word) const {
     return text_.size() - pos_ >= word.size() &&
