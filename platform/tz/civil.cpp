@@ -36,7 +36,7 @@ struct Fields {
   std::int64_t hour = 0, minute = 0, second = 0;
 };
 
-enum FieldSet : unsigned { kDateFields = 1, kTimeFields = 2 };
+enum FieldSet : unsigned { DATE_FIELDS = 1, TIME_FIELDS = 2 };
 
 std::expected<Fields, ParseError> parse_fields(std::string_view text, std::string_view pattern,
                                                unsigned allowed) {
@@ -58,7 +58,7 @@ std::expected<Fields, ParseError> parse_fields(std::string_view text, std::strin
     }
     const bool date_field = spec == 'Y' || spec == 'm' || spec == 'd';
     const bool time_field = spec == 'H' || spec == 'M' || spec == 'S';
-    if ((date_field && !(allowed & kDateFields)) || (time_field && !(allowed & kTimeFields)) ||
+    if ((date_field && !(allowed & DATE_FIELDS)) || (time_field && !(allowed & TIME_FIELDS)) ||
         (!date_field && !time_field)) {
       return std::unexpected(ParseError::BadPattern);
     }
@@ -105,9 +105,9 @@ void append_padded(std::string& out, std::int64_t v, int width) {
 bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
-  static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
-  return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
+  return month == 2 && is_leap_year(year) ? 29 : DAYS[month - 1];
 }
 
 std::int64_t days_from_civil(const CivilDate& date) {
@@ -156,7 +156,7 @@ CivilDateTime add_seconds(const CivilDateTime& dt, std::int64_t seconds) {
 }
 
 std::expected<CivilDate, ParseError> parse_date(std::string_view text, std::string_view pattern) {
-  auto f = parse_fields(text, pattern, kDateFields);
+  auto f = parse_fields(text, pattern, DATE_FIELDS);
   if (!f) return std::unexpected(f.error());
   if (f->month < 1 || f->month > 12) return std::unexpected(ParseError::FieldRange);
   const int year = static_cast<int>(f->year);
@@ -167,7 +167,7 @@ std::expected<CivilDate, ParseError> parse_date(std::string_view text, std::stri
 }
 
 std::expected<CivilTime, ParseError> parse_time(std::string_view text, std::string_view pattern) {
-  auto f = parse_fields(text, pattern, kTimeFields);
+  auto f = parse_fields(text, pattern, TIME_FIELDS);
   if (!f) return std::unexpected(f.error());
   if (f->hour > 23 || f->minute > 59 || f->second > 59) {
     return std::unexpected(ParseError::FieldRange);

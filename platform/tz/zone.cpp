@@ -12,12 +12,12 @@
 namespace tellavor::platform::tz {
 namespace {
 
-constexpr std::size_t kHeaderSize = 44;
+constexpr std::size_t HEADER_SIZE = 44;
 // RFC 8536: a UT offset must lie in [-89999, 93599] seconds, and so the
 // local seconds of one instant differ from it by less than this.
-constexpr std::int64_t kMaxOffsetSpan = 93600;
-constexpr std::int64_t kMinTime = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t MAX_OFFSET_SPAN = 93600;
+constexpr std::int64_t MIN_TIME = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t MAX_TIME = std::numeric_limits<std::int64_t>::max();
 
 std::uint32_t load_be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -35,7 +35,7 @@ struct Counts {
 };
 
 bool read_header(std::span<const unsigned char> data, std::size_t at, Counts& c, char& version) {
-  if (data.size() < at + kHeaderSize) return false;
+  if (data.size() < at + HEADER_SIZE) return false;
   const unsigned char* p = data.data() + at;
   if (p[0] != 'T' || p[1] != 'Z' || p[2] != 'i' || p[3] != 'f') return false;
   version = static_cast<char>(p[4]);
@@ -50,8 +50,8 @@ bool read_header(std::span<const unsigned char> data, std::size_t at, Counts& c,
 
 int year_of(std::int64_t seconds) {
   // Far outside any calendar the rule could matter for; keeps the year an int.
-  constexpr std::int64_t kLimit = 10'000'000'000'000;
-  seconds = std::clamp(seconds, -kLimit, kLimit);
+  constexpr std::int64_t LIMIT = 10'000'000'000'000;
+  seconds = std::clamp(seconds, -LIMIT, LIMIT);
   std::int64_t days = seconds / 86400;
   if (seconds % 86400 < 0) --days;
   return civil_from_days(days).year;
@@ -68,7 +68,7 @@ std::expected<Zone, ZoneError> Zone::from_tzif(std::string_view name,
   }
   const std::uint64_t v1_size = v1.time * 5 + v1.type * 6 + v1.chars + v1.leap * 8 + v1.isstd +
                                 v1.isut;
-  const std::size_t second = kHeaderSize + v1_size;
+  const std::size_t second = HEADER_SIZE + v1_size;
   Counts c{};
   char version2 = 0;
   if (v1_size > data.size() || !read_header(data, second, c, version2) || version2 < '2') {
@@ -80,7 +80,7 @@ std::expected<Zone, ZoneError> Zone::from_tzif(std::string_view name,
   }
   if (c.leap != 0) return std::unexpected(ZoneError::LeapSeconds);
   const std::uint64_t body = c.time * 9 + c.type * 6 + c.chars + c.leap * 12 + c.isstd + c.isut;
-  const std::size_t body_at = second + kHeaderSize;
+  const std::size_t body_at = second + HEADER_SIZE;
   if (body > data.size() - body_at) return std::unexpected(ZoneError::BadHeader);
 
   Zone z;
@@ -153,17 +153,17 @@ void Zone::visit_periods(std::int64_t lo, std::int64_t hi, F&& f) const {
     }
   }
   for (std::size_t i = first; i < n; ++i) {
-    const std::int64_t start = i == 0 ? kMinTime : transition_time(i - 1);
+    const std::int64_t start = i == 0 ? MIN_TIME : transition_time(i - 1);
     const std::int64_t end = transition_time(i);
     f(start, end, i == 0 ? type(0) : type_after(i - 1));
     if (end > hi) return;
   }
 
-  const std::int64_t start = n == 0 ? kMinTime : transition_time(n - 1);
+  const std::int64_t start = n == 0 ? MIN_TIME : transition_time(n - 1);
   if (!footer_ || !footer_->has_dst) {
     ZoneOffset last = n > 0 ? type_after(n - 1) : type(0);
     if (n == 0 && footer_) last = ZoneOffset{footer_->std_offset, false, footer_->std_abbreviation};
-    f(start, kMaxTime, last);
+    f(start, MAX_TIME, last);
     return;
   }
 
@@ -193,7 +193,7 @@ void Zone::visit_periods(std::int64_t lo, std::int64_t hi, F&& f) const {
       cur = next;
     }
   }
-  f(cur_start, kMaxTime, cur);
+  f(cur_start, MAX_TIME, cur);
 }
 
 ZoneOffset Zone::offset_at(std::int64_t utc_seconds) const {
@@ -207,7 +207,7 @@ ZoneOffset Zone::offset_at(std::int64_t utc_seconds) const {
 
 LocalOffsets Zone::local_offsets(std::int64_t local_seconds) const {
   LocalOffsets out;
-  visit_periods(local_seconds - kMaxOffsetSpan, local_seconds + kMaxOffsetSpan,
+  visit_periods(local_seconds - MAX_OFFSET_SPAN, local_seconds + MAX_OFFSET_SPAN,
                 [&](std::int64_t start, std::int64_t end, const ZoneOffset& off) {
                   const std::int64_t utc = local_seconds - off.utc_offset;
                   if (start <= utc && utc < end && out.count < out.items.size()) {

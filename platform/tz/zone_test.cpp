@@ -120,10 +120,10 @@ struct DumpLine {
 };
 
 int month_number(const std::string& m) {
-  static constexpr std::array<const char*, 12> kNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+  static constexpr std::array<const char*, 12> NAMES = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int i = 0; i < 12; ++i) {
-    if (m == kNames[i]) return i + 1;
+    if (m == NAMES[i]) return i + 1;
   }
   return 0;
 }

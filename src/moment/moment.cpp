@@ -14,25 +14,25 @@ namespace {
 
 namespace tz = platform::tz;
 
-constexpr std::string_view kDateMessage = "Проверьте дату рождения.";
-constexpr std::string_view kTimeMessage = "Проверьте время рождения.";
-constexpr std::string_view kRangeMessage =
+constexpr std::string_view DATE_MESSAGE = "Проверьте дату рождения.";
+constexpr std::string_view TIME_MESSAGE = "Проверьте время рождения.";
+constexpr std::string_view RANGE_MESSAGE =
     "Расчёт доступен для дат с 1 января 1800 года по 31 декабря 2200 года. У краёв диапазона "
     "время по Гринвичу может выйти за его пределы — проверьте дату и время.";
-constexpr std::string_view kOffsetMessage = "Смещение от UTC должно быть в пределах ±16 часов.";
-constexpr std::string_view kNoPlaceMessage =
+constexpr std::string_view OFFSET_MESSAGE = "Смещение от UTC должно быть в пределах ±16 часов.";
+constexpr std::string_view NO_PLACE_MESSAGE =
     "Выберите город из списка или задайте смещение от UTC.";
-constexpr std::string_view kZoneMessage = "Неизвестный часовой пояс.";
-constexpr std::string_view kGapMessage =
+constexpr std::string_view ZONE_MESSAGE = "Неизвестный часовой пояс.";
+constexpr std::string_view GAP_MESSAGE =
     "Такого времени в этом месте не было: в этот момент переводили часы вперёд. Проверьте время "
     "или задайте смещение от UTC вручную.";
 
-constexpr tz::CivilDate kFirstDate{1800, 1, 1};
-constexpr tz::CivilDate kLastDate{2200, 12, 31};
-constexpr tz::CivilDate kOldStyleLimit{1918, 2, 14};
-constexpr tz::CivilDate kRussianMeanTimeLimit{1919, 7, 1};
-constexpr double kSecondsPerDegree = 240.0;
-constexpr std::int32_t kRussianNoteThreshold = 60;
+constexpr tz::CivilDate FIRST_DATE{1800, 1, 1};
+constexpr tz::CivilDate LAST_DATE{2200, 12, 31};
+constexpr tz::CivilDate OLD_STYLE_LIMIT{1918, 2, 14};
+constexpr tz::CivilDate RUSSIAN_MEAN_TIME_LIMIT{1919, 7, 1};
+constexpr double SECONDS_PER_DEGREE = 240.0;
+constexpr std::int32_t RUSSIAN_NOTE_THRESHOLD = 60;
 
 std::unexpected<std::string> fail(std::string_view message) {
   return std::unexpected(std::string(message));
@@ -40,7 +40,7 @@ std::unexpected<std::string> fail(std::string_view message) {
 
 // Local mean time of a longitude: 240 s per degree, halves away from zero.
 std::optional<std::int32_t> mean_time_offset(double longitude) {
-  const double seconds = std::round(kSecondsPerDegree * longitude);
+  const double seconds = std::round(SECONDS_PER_DEGREE * longitude);
   if (!std::isfinite(seconds) || std::fabs(seconds) > MAX_OFFSET_SECONDS) return std::nullopt;
   return static_cast<std::int32_t>(seconds);
 }
@@ -85,26 +85,26 @@ std::expected<LocalMoment, std::string> resolve_local_moment(
     std::optional<std::string_view> zone, std::optional<std::string_view> country,
     double longitude) {
   const auto local_date = tz::parse_date(date, "%Y-%m-%d");
-  if (!local_date) return fail(kDateMessage);
+  if (!local_date) return fail(DATE_MESSAGE);
   auto local_time = tz::parse_time(time, "%H:%M:%S");
   if (!local_time) local_time = tz::parse_time(time, "%H:%M");
-  if (!local_time) return fail(kTimeMessage);
-  if (*local_date < kFirstDate || *local_date > kLastDate) return fail(kRangeMessage);
+  if (!local_time) return fail(TIME_MESSAGE);
+  if (*local_date < FIRST_DATE || *local_date > LAST_DATE) return fail(RANGE_MESSAGE);
 
   LocalMoment out;
   out.local = tz::CivilDateTime{*local_date, *local_time};
 
   if (offset_seconds) {
     if (*offset_seconds > MAX_OFFSET_SECONDS || *offset_seconds < -MAX_OFFSET_SECONDS) {
-      return fail(kOffsetMessage);
+      return fail(OFFSET_MESSAGE);
     }
     out.applied_offset = *offset_seconds;
   } else {
-    if (!zone) return fail(kNoPlaceMessage);
+    if (!zone) return fail(NO_PLACE_MESSAGE);
     const auto found = tz::find_zone(*zone);
-    if (!found) return fail(kZoneMessage);
+    if (!found) return fail(ZONE_MESSAGE);
     const tz::LocalOffsets offsets = found->local_offsets(tz::to_seconds(out.local));
-    if (offsets.count == 0) return fail(kGapMessage);
+    if (offsets.count == 0) return fail(GAP_MESSAGE);
     const tz::ZoneOffset& taken = offsets.items[0];
     out.applied_offset = taken.utc_offset;
     if (offsets.count >= 2) {
@@ -113,7 +113,7 @@ std::expected<LocalMoment, std::string> resolve_local_moment(
     }
     if (taken.abbreviation == "LMT") {
       const auto mean = mean_time_offset(longitude);
-      if (!mean) return fail(kOffsetMessage);
+      if (!mean) return fail(OFFSET_MESSAGE);
       out.applied_offset = *mean;
       out.ambiguous = false;
       out.second_offset.reset();
@@ -123,19 +123,19 @@ std::expected<LocalMoment, std::string> resolve_local_moment(
 
   out.utc = tz::add_seconds(out.local, -static_cast<std::int64_t>(out.applied_offset));
 
-  if (*local_date < kOldStyleLimit) {
+  if (*local_date < OLD_STYLE_LIMIT) {
     const tz::CivilDate g = julian_to_gregorian(*local_date);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%d", g.day, g.month, g.year);
     out.old_style = buf;
   }
 
-  if (!offset_seconds && country && *country == "RU" && *local_date < kRussianMeanTimeLimit &&
+  if (!offset_seconds && country && *country == "RU" && *local_date < RUSSIAN_MEAN_TIME_LIMIT &&
       !out.local_mean_time) {
     const auto mean = mean_time_offset(longitude);
     if (mean) {
       const std::int64_t diff = static_cast<std::int64_t>(*mean) - out.applied_offset;
-      if (diff >= kRussianNoteThreshold || diff <= -kRussianNoteThreshold) {
+      if (diff >= RUSSIAN_NOTE_THRESHOLD || diff <= -RUSSIAN_NOTE_THRESHOLD) {
         out.longitude_offset = format_utc_offset(*mean);
       }
     }

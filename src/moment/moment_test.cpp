@@ -7,18 +7,18 @@
 namespace tellavor::app {
 namespace {
 
-constexpr const char* kDate = "Проверьте дату рождения.";
-constexpr const char* kTime = "Проверьте время рождения.";
-constexpr const char* kRange =
+constexpr const char* DATE = "Проверьте дату рождения.";
+constexpr const char* TIME = "Проверьте время рождения.";
+constexpr const char* RANGE =
     "Расчёт доступен для дат с 1 января 1800 года по 31 декабря 2200 года. У краёв диапазона "
     "время по Гринвичу может выйти за его пределы — проверьте дату и время.";
-constexpr const char* kOffset = "Смещение от UTC должно быть в пределах ±16 часов.";
-constexpr const char* kNoPlace = "Выберите город из списка или задайте смещение от UTC.";
-constexpr const char* kZone = "Неизвестный часовой пояс.";
-constexpr const char* kGap =
+constexpr const char* OFFSET = "Смещение от UTC должно быть в пределах ±16 часов.";
+constexpr const char* NO_PLACE = "Выберите город из списка или задайте смещение от UTC.";
+constexpr const char* ZONE = "Неизвестный часовой пояс.";
+constexpr const char* GAP =
     "Такого времени в этом месте не было: в этот момент переводили часы вперёд. Проверьте время "
     "или задайте смещение от UTC вручную.";
-constexpr double kMoscowLon = 37.61781;
+constexpr double MOSCOW_LON = 37.61781;
 
 struct Input {
   const char* date;
@@ -39,22 +39,22 @@ TEST(ResolveLocalMoment, FailuresInTheirOrder) {
     const char* want;
   };
   const Case cases[] = {
-      {{"1990-02-30", "25:00", 0, {}, {}, 0}, kDate},
-      {{"05.03.1990", "12:00", 0, {}, {}, 0}, kDate},
-      {{"1990-03-05", "24:00", 0, {}, {}, 0}, kTime},
-      {{"1990-03-05", "12", 0, {}, {}, 0}, kTime},
-      {{"1799-12-31", "24:00", 0, {}, {}, 0}, kTime},
-      {{"1799-12-31", "23:59", 0, {}, {}, 0}, kRange},
-      {{"2201-01-01", "00:00", 0, {}, {}, 0}, kRange},
-      {{"1990-03-05", "12:00", 57601, {}, {}, 0}, kOffset},
-      {{"1990-03-05", "12:00", -57601, "Europe/Moscow", {}, 0}, kOffset},
-      {{"1990-03-05", "12:00", {}, {}, "RU", 0}, kNoPlace},
-      {{"1990-03-05", "12:00", {}, "europe/moscow", {}, 0}, kZone},
-      {{"1990-03-05", "12:00", {}, "Europe/Moscow ", {}, 0}, kZone},
-      {{"2010-03-28", "02:30", {}, "Europe/Moscow", {}, kMoscowLon}, kGap},
-      {{"2024-03-10", "02:30", {}, "America/New_York", {}, -74.0}, kGap},
+      {{"1990-02-30", "25:00", 0, {}, {}, 0}, DATE},
+      {{"05.03.1990", "12:00", 0, {}, {}, 0}, DATE},
+      {{"1990-03-05", "24:00", 0, {}, {}, 0}, TIME},
+      {{"1990-03-05", "12", 0, {}, {}, 0}, TIME},
+      {{"1799-12-31", "24:00", 0, {}, {}, 0}, TIME},
+      {{"1799-12-31", "23:59", 0, {}, {}, 0}, RANGE},
+      {{"2201-01-01", "00:00", 0, {}, {}, 0}, RANGE},
+      {{"1990-03-05", "12:00", 57601, {}, {}, 0}, OFFSET},
+      {{"1990-03-05", "12:00", -57601, "Europe/Moscow", {}, 0}, OFFSET},
+      {{"1990-03-05", "12:00", {}, {}, "RU", 0}, NO_PLACE},
+      {{"1990-03-05", "12:00", {}, "europe/moscow", {}, 0}, ZONE},
+      {{"1990-03-05", "12:00", {}, "Europe/Moscow ", {}, 0}, ZONE},
+      {{"2010-03-28", "02:30", {}, "Europe/Moscow", {}, MOSCOW_LON}, GAP},
+      {{"2024-03-10", "02:30", {}, "America/New_York", {}, -74.0}, GAP},
       // Asia/Manila skipped the whole day 1844-12-31 (LMT on both sides).
-      {{"1844-12-31", "12:00", {}, "Asia/Manila", "PH", 120.9822}, kGap},
+      {{"1844-12-31", "12:00", {}, "Asia/Manila", "PH", 120.9822}, GAP},
   };
   for (const Case& c : cases) {
     auto got = run(c.in);
@@ -65,7 +65,7 @@ TEST(ResolveLocalMoment, FailuresInTheirOrder) {
 
 TEST(ResolveLocalMoment, TypedOffsetWinsAndItsBoundsAreInclusive) {
   for (std::int32_t off : {57600, -57600, 0, 19800}) {
-    auto got = run({"1990-03-05", "12:00", off, "No/Such_Zone", "RU", kMoscowLon});
+    auto got = run({"1990-03-05", "12:00", off, "No/Such_Zone", "RU", MOSCOW_LON});
     ASSERT_TRUE(got) << off;
     EXPECT_EQ(got->applied_offset, off);
     EXPECT_FALSE(got->longitude_offset);  // the Russian note needs a zone offset
@@ -77,13 +77,13 @@ TEST(ResolveLocalMoment, TypedOffsetWinsAndItsBoundsAreInclusive) {
 }
 
 TEST(ResolveLocalMoment, TimeWithAndWithoutSecondsAgree) {
-  auto a = run({"1990-03-05", "14:30", {}, "Europe/Moscow", {}, kMoscowLon});
-  auto b = run({"1990-03-05", "14:30:00", {}, "Europe/Moscow", {}, kMoscowLon});
+  auto a = run({"1990-03-05", "14:30", {}, "Europe/Moscow", {}, MOSCOW_LON});
+  auto b = run({"1990-03-05", "14:30:00", {}, "Europe/Moscow", {}, MOSCOW_LON});
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->utc_instant, "1990-03-05T11:30:00Z");
   EXPECT_EQ(b->utc_instant, a->utc_instant);
   EXPECT_EQ(a->applied_offset, 10800);
-  auto s = run({"1990-03-05", "14:30:07", {}, "Europe/Moscow", {}, kMoscowLon});
+  auto s = run({"1990-03-05", "14:30:07", {}, "Europe/Moscow", {}, MOSCOW_LON});
   ASSERT_TRUE(s);
   EXPECT_EQ(s->utc_instant, "1990-03-05T11:30:07Z");
 }
@@ -96,13 +96,13 @@ TEST(ResolveLocalMoment, RepeatedHourTakesTheFirstOccurrence) {
     const char* utc;
   };
   const Case cases[] = {
-      {{"2010-10-31", "02:30", {}, "Europe/Moscow", {}, kMoscowLon}, 14400, "UTC+03:00",
+      {{"2010-10-31", "02:30", {}, "Europe/Moscow", {}, MOSCOW_LON}, 14400, "UTC+03:00",
        "2010-10-30T22:30:00Z"},
       {{"2024-11-03", "01:30", {}, "America/New_York", {}, -74.0}, -14400, "UTC\u221205:00",
        "2024-11-03T05:30:00Z"},
       {{"2024-04-07", "01:45", {}, "Australia/Lord_Howe", {}, 159.08}, 39600, "UTC+10:30",
        "2024-04-06T14:45:00Z"},
-      {{"1919-07-01", "04:15", {}, "Europe/Moscow", "RU", kMoscowLon}, 16279, "UTC+04:00",
+      {{"1919-07-01", "04:15", {}, "Europe/Moscow", "RU", MOSCOW_LON}, 16279, "UTC+04:00",
        "1919-06-30T23:43:41Z"},
   };
   for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST(ResolveLocalMoment, RepeatedHourTakesTheFirstOccurrence) {
 
 TEST(ResolveLocalMoment, LocalMeanTimeComesFromTheLongitude) {
   // Moscow reports "LMT" only before 1880 (then "MMT", which is kept).
-  auto lmt = run({"1870-06-01", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon});
+  auto lmt = run({"1870-06-01", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON});
   ASSERT_TRUE(lmt);
   EXPECT_EQ(lmt->applied_offset, 9028);  // 240 × 37.61781 = 9028.2744
   EXPECT_TRUE(lmt->local_mean_time);
@@ -127,7 +127,7 @@ TEST(ResolveLocalMoment, LocalMeanTimeComesFromTheLongitude) {
   EXPECT_FALSE(lmt->longitude_offset);
   EXPECT_EQ(format_utc_offset(lmt->applied_offset), "UTC+02:30:28");
 
-  auto mmt = run({"1900-06-01", "12:00", {}, "Europe/Moscow", {}, kMoscowLon});
+  auto mmt = run({"1900-06-01", "12:00", {}, "Europe/Moscow", {}, MOSCOW_LON});
   ASSERT_TRUE(mmt);
   EXPECT_EQ(mmt->applied_offset, 9017);
   EXPECT_FALSE(mmt->local_mean_time);
@@ -162,16 +162,16 @@ TEST(ResolveLocalMoment, RussianLocalMeanTimeNote) {
     std::optional<std::string> want;
   };
   const Case cases[] = {
-      {{"1919-06-30", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon}, "UTC+02:30:28"},
-      {{"1919-07-01", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon}, std::nullopt},
-      {{"1919-06-30", "12:00", {}, "Europe/Moscow", "ru", kMoscowLon}, std::nullopt},
-      {{"1919-06-30", "12:00", {}, "Europe/Moscow", {}, kMoscowLon}, std::nullopt},
-      {{"1919-06-30", "12:00", 9000, "Europe/Moscow", "RU", kMoscowLon}, std::nullopt},
+      {{"1919-06-30", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON}, "UTC+02:30:28"},
+      {{"1919-07-01", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON}, std::nullopt},
+      {{"1919-06-30", "12:00", {}, "Europe/Moscow", "ru", MOSCOW_LON}, std::nullopt},
+      {{"1919-06-30", "12:00", {}, "Europe/Moscow", {}, MOSCOW_LON}, std::nullopt},
+      {{"1919-06-30", "12:00", 9000, "Europe/Moscow", "RU", MOSCOW_LON}, std::nullopt},
       // MMT (+02:30:17) is 11 s from the longitude's mean time: no note.
-      {{"1900-06-01", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon}, std::nullopt},
+      {{"1900-06-01", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON}, std::nullopt},
       // 1917: +02:31:19 is 51 s away; 60 s is needed.
-      {{"1917-01-01", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon}, std::nullopt},
-      {{"1917-01-01", "12:00", {}, "Europe/Moscow", "RU", kMoscowLon - 9.0 / 240}, "UTC+02:30:19"},
+      {{"1917-01-01", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON}, std::nullopt},
+      {{"1917-01-01", "12:00", {}, "Europe/Moscow", "RU", MOSCOW_LON - 9.0 / 240}, "UTC+02:30:19"},
   };
   for (const Case& c : cases) {
     auto got = run(c.in);

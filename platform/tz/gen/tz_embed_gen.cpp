@@ -120,13 +120,13 @@ int main(int argc, char** argv) {
       << "namespace tellavor::platform::tz {\n"
       << "namespace {\n"
       << "using namespace std::string_view_literals;\n"
-      << "constexpr EmbeddedZone kZones[] = {\n";
+      << "constexpr EmbeddedZone ZONES[] = {\n";
   for (const auto& [name, e] : by_name) {
     cpp << "    {\"" << escape(name) << "\"sv, " << e.offset << "u, " << e.size << "u},\n";
   }
   cpp << "};\n"
       << "}  // namespace\n\n"
-      << "std::span<const EmbeddedZone> embedded_zones() { return kZones; }\n\n"
+      << "std::span<const EmbeddedZone> embedded_zones() { return ZONES; }\n\n"
       << "std::span<const unsigned char> embedded_zone_data() {\n"
       << "  return {tellavor_zone_data_begin,\n"
       << "          static_cast<std::size_t>(tellavor_zone_data_end - tellavor_zone_data_begin)};\n"
