@@ -27,7 +27,7 @@ void BM_load_compact(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 43662762);
 }
-BENCHMARK(BM_load_compact)->Unit(benchmark::MILLISECOND);
+BENCHMARK(BM_load_compact)->Unit(benchmark::kMillisecond);
 
 void BM_compact_state_moon(benchmark::State& state) {
   auto eph = load_compact(bundled_path());
