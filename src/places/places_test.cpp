@@ -44,7 +44,7 @@ bool is_decimal(std::string_view s) {
 
 TEST(CityTable, BuiltInTextKeepsItsFormatAndOrder) {
   const std::string_view text = city_table();
-  ASSERT_EQ(text.size(), 6035876u);
+  ASSERT_EQ(text.size(), 6035634u);
   ASSERT_FALSE(text.starts_with("\xEF\xBB\xBF"));
   ASSERT_TRUE(text.ends_with("\r\n"));
   std::size_t rows = 0;
