@@ -15,8 +15,8 @@
 namespace tellavor::app {
 namespace {
 
-constexpr std::size_t kMaxResults = 8;
-constexpr std::size_t kMinQueryCharacters = 2;
+constexpr std::size_t MAX_RESULTS = 8;
+constexpr std::size_t MIN_QUERY_CHARACTERS = 2;
 
 // A decimal number as the table writes it: optional "-", digits, optionally
 // "." and digits. Nothing else is accepted (from_chars alone would take
@@ -76,10 +76,10 @@ void write_place_result(platform::json::Writer& w, const City& c) {
 std::string_view city_table() { return embedded_city_table(); }
 
 bool SearchKeys::push_back(std::string_view key) {
-  if (key.find(kSeparator) != std::string_view::npos) return false;
-  std::string joined(empty() ? std::string_view(&kSeparator, 1) : this->joined());
+  if (key.find(SEPARATOR) != std::string_view::npos) return false;
+  std::string joined(empty() ? std::string_view(&SEPARATOR, 1) : this->joined());
   joined.append(key);
-  joined.push_back(kSeparator);
+  joined.push_back(SEPARATOR);
   if (joined.size() > UINT32_MAX) return false;
   assign_joined(joined);
   return true;
@@ -97,10 +97,10 @@ void SearchKeys::assign_joined(std::string_view joined) {
   std::memcpy(block_.get(), &length, sizeof length);
   std::memcpy(block_.get() + sizeof length, joined.data(), joined.size());
   for_each([&](std::string_view key) {
-    if (count_ < kHeads) {
-      unsigned char head[kHeadBytes] = {0, 0, 0, 0};
-      std::memcpy(head, key.data(), std::min(key.size(), kHeadBytes));
-      std::memcpy(&heads_[count_], head, kHeadBytes);
+    if (count_ < HEADS) {
+      unsigned char head[HEAD_BYTES] = {0, 0, 0, 0};
+      std::memcpy(head, key.data(), std::min(key.size(), HEAD_BYTES));
+      std::memcpy(&heads_[count_], head, HEAD_BYTES);
     }
     ++count_;
     return true;
@@ -170,12 +170,12 @@ std::optional<City> parse_city_line(std::string_view line) {
   const auto lon = parse_coordinate(fields[5]);
   if (!lat || !lon) return std::nullopt;
 
-  std::string joined(1, SearchKeys::kSeparator);
+  std::string joined(1, SearchKeys::SEPARATOR);
   SearchKeyCursor cursor{fields[0], fields[1]};
   std::string key;
   while (next_search_key(cursor, key)) {
     joined += key;
-    joined += SearchKeys::kSeparator;
+    joined += SearchKeys::SEPARATOR;
   }
   SearchKeys keys;
   keys.assign_joined(joined);
@@ -224,9 +224,9 @@ int keys_score(const SearchKeys& keys, std::string_view query) {
 class HeadFilter {
  public:
   explicit HeadFilter(std::string_view query) {
-    unsigned char head[SearchKeys::kHeadBytes] = {0, 0, 0, 0};
-    unsigned char mask[SearchKeys::kHeadBytes] = {0, 0, 0, 0};
-    const std::size_t bytes = std::min(query.size(), SearchKeys::kHeadBytes);
+    unsigned char head[SearchKeys::HEAD_BYTES] = {0, 0, 0, 0};
+    unsigned char mask[SearchKeys::HEAD_BYTES] = {0, 0, 0, 0};
+    const std::size_t bytes = std::min(query.size(), SearchKeys::HEAD_BYTES);
     std::memcpy(head, query.data(), bytes);
     std::memset(mask, 0xFF, bytes);
     std::memcpy(&head_, head, sizeof head_);
@@ -234,7 +234,7 @@ class HeadFilter {
   }
 
   bool may_match(const SearchKeys& keys) const {
-    if (keys.size() > SearchKeys::kHeads) return true;
+    if (keys.size() > SearchKeys::HEADS) return true;
     const std::uint32_t* heads = keys.heads();
     return (heads[0] & mask_) == head_ || (heads[1] & mask_) == head_ || (heads[2] & mask_) == head_ ||
            (heads[3] & mask_) == head_;
@@ -264,7 +264,7 @@ std::optional<PlaceMatch> next_place_match(PlaceCursor& cursor, std::string_view
 std::string search_places(std::string_view query,
                           const std::function<const std::vector<City>&()>& table) {
   const std::string normalized = normalize_query(query);
-  if (count_scalar_values(normalized) < kMinQueryCharacters) return "[]";
+  if (count_scalar_values(normalized) < MIN_QUERY_CHARACTERS) return "[]";
 
   PlaceCursor cursor{table()};
   std::vector<PlaceMatch> matches;
@@ -275,7 +275,7 @@ std::string search_places(std::string_view query,
 
   platform::json::Writer w;
   w.begin_array();
-  for (std::size_t i = 0; i < matches.size() && i < kMaxResults; ++i) write_place_result(w, *matches[i].city);
+  for (std::size_t i = 0; i < matches.size() && i < MAX_RESULTS; ++i) write_place_result(w, *matches[i].city);
   w.end_array();
   return w.take();
 }

@@ -31,9 +31,9 @@ extern const char CITY_DATA_ATTRIBUTION[];
 // pass over most rows without reading the buffer.
 class SearchKeys {
  public:
-  static constexpr char kSeparator = '\0';
-  static constexpr std::size_t kHeads = 4;
-  static constexpr std::size_t kHeadBytes = 4;
+  static constexpr char SEPARATOR = '\0';
+  static constexpr std::size_t HEADS = 4;
+  static constexpr std::size_t HEAD_BYTES = 4;
 
   SearchKeys() = default;
   SearchKeys(const SearchKeys& other) { assign_joined(other.joined()); }
@@ -61,7 +61,7 @@ class SearchKeys {
     std::memcpy(&length, block_.get(), sizeof length);
     return {block_.get() + sizeof length, length};
   }
-  // Key i < kHeads: its first kHeadBytes bytes as they lie in memory, zero
+  // Key i < HEADS: its first HEAD_BYTES bytes as they lie in memory, zero
   // bytes after the end of a shorter key; zero for a key that is not there.
   const std::uint32_t* heads() const { return heads_; }
 
@@ -72,14 +72,14 @@ class SearchKeys {
     const char* p = all.data();
     const char* const end = p + all.size();
     while (!all.empty() && ++p < end) {
-      const char* stop = static_cast<const char*>(std::memchr(p, kSeparator, static_cast<std::size_t>(end - p)));
+      const char* stop = static_cast<const char*>(std::memchr(p, SEPARATOR, static_cast<std::size_t>(end - p)));
       if (!f(std::string_view(p, static_cast<std::size_t>(stop - p)))) return;
       p = stop;
     }
   }
 
  private:
-  std::uint32_t heads_[kHeads] = {};
+  std::uint32_t heads_[HEADS] = {};
   std::unique_ptr<char[]> block_;  // the joined form's length (4 bytes), then the joined form
   std::uint32_t count_ = 0;
 };
