@@ -8,13 +8,13 @@
 
 namespace tellavor::app::case_data {
 
-// Full lower-case mapping, two stages: kLowerBlocks[kLowerBlockIndex[cp >> 7]][cp & 127].
-// A value below kSpecialBase is the difference lower - cp (0: unchanged);
-// kSpecialBase + i names kSpecialLower[i], a mapping to several characters.
-inline constexpr std::int32_t kSpecialBase = 0x200000;
-inline constexpr std::size_t kBlockShift = 7;
-inline constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
-inline constexpr std::size_t kBlockCount = 0x110000 >> kBlockShift;
+// Full lower-case mapping, two stages: LOWER_BLOCKS[LOWER_BLOCK_INDEX[cp >> 7]][cp & 127].
+// A value below SPECIAL_BASE is the difference lower - cp (0: unchanged);
+// SPECIAL_BASE + i names SPECIAL_LOWER[i], a mapping to several characters.
+inline constexpr std::int32_t SPECIAL_BASE = 0x200000;
+inline constexpr std::size_t BLOCK_SHIFT = 7;
+inline constexpr std::size_t BLOCK_SIZE = std::size_t{1} << BLOCK_SHIFT;
+inline constexpr std::size_t BLOCK_COUNT = 0x110000 >> BLOCK_SHIFT;
 
 struct SpecialLower {
   char32_t from;
@@ -27,18 +27,18 @@ struct CodeRange {
   char32_t last;  // inclusive
 };
 
-extern const std::uint8_t kLowerBlockIndex[kBlockCount];
-extern const std::int32_t kLowerBlocks[][kBlockSize];
-extern const SpecialLower kSpecialLower[];
-extern const std::size_t kSpecialLowerCount;
+extern const std::uint8_t LOWER_BLOCK_INDEX[BLOCK_COUNT];
+extern const std::int32_t LOWER_BLOCKS[][BLOCK_SIZE];
+extern const SpecialLower SPECIAL_LOWER[];
+extern const std::size_t SPECIAL_LOWER_COUNT;
 
 // Sorted, disjoint ranges of the properties Cased and Case_Ignorable (for the
 // final sigma context) and White_Space.
-extern const CodeRange kCased[];
-extern const std::size_t kCasedCount;
-extern const CodeRange kCaseIgnorable[];
-extern const std::size_t kCaseIgnorableCount;
-extern const CodeRange kWhiteSpace[];
-extern const std::size_t kWhiteSpaceCount;
+extern const CodeRange CASED[];
+extern const std::size_t CASED_COUNT;
+extern const CodeRange CASE_IGNORABLE[];
+extern const std::size_t CASE_IGNORABLE_COUNT;
+extern const CodeRange WHITE_SPACE[];
+extern const std::size_t WHITE_SPACE_COUNT;
 
 }  // namespace tellavor::app::case_data

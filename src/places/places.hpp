@@ -26,16 +26,14 @@ extern const char CITY_DATA_ATTRIBUTION[];
 
 // The normalised search keys of one city, in order, owned in one buffer
 // in joined form: a separator byte, then each key followed by a separator
-// (so "\0москва\0moscow\0"); keys never hold the separator. Beside it, for
-// each of the first kHeads keys, its first four bytes and its length, so
-// that a search can test the usual one to four keys of a row in one step
-// and mostly without reading the buffer.
+// (so "\0москва\0moscow\0"); keys never hold the separator. Beside it,
+// the first four bytes of each of the first four keys, which let a search
+// pass over most rows without reading the buffer.
 class SearchKeys {
  public:
-  static constexpr char kSeparator = '\0';
-  static constexpr std::size_t kHeads = 4;
-  static constexpr std::size_t kHeadBytes = 4;
-  static constexpr std::uint8_t kLongKey = 255;  // head length of a key of 255 bytes or more
+  static constexpr char SEPARATOR = '\0';
+  static constexpr std::size_t HEADS = 4;
+  static constexpr std::size_t HEAD_BYTES = 4;
 
   SearchKeys() = default;
   SearchKeys(const SearchKeys& other) { assign_joined(other.joined()); }
@@ -52,9 +50,6 @@ class SearchKeys {
   // Replaces the keys by `joined`, in joined form (or empty: no keys); the
   // caller makes sure that no key holds the separator.
   void assign_joined(std::string_view joined);
-  // The same when the caller knows where the keys end: `key_ends` holds the
-  // position in `joined` of each key's closing separator, in order.
-  void assign_joined(std::string_view joined, std::span<const std::uint32_t> key_ends);
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -66,31 +61,27 @@ class SearchKeys {
     std::memcpy(&length, block_.get(), sizeof length);
     return {block_.get() + sizeof length, length};
   }
-  // Key i < kHeads: its first kHeadBytes bytes as they lie in memory, zero
+  // Key i < HEADS: its first HEAD_BYTES bytes as they lie in memory, zero
   // bytes after the end of a shorter key; zero for a key that is not there.
   const std::uint32_t* heads() const { return heads_; }
-  // Key i < kHeads: its length, kLongKey for kLongKey bytes or more.
-  const std::uint8_t* head_lengths() const { return head_lengths_; }
 
-  // Calls f(key) for each key in order, from key `first` on, until f
-  // returns false.
+  // Calls f(key) for each key in order until f returns false.
   template <class F>
-  void for_each(F&& f, std::size_t first = 0) const {
+  void for_each(F&& f) const {
     const std::string_view all = joined();
     const char* p = all.data();
     const char* const end = p + all.size();
-    for (std::size_t i = 0; !all.empty() && ++p < end; ++i) {
-      const char* stop = static_cast<const char*>(std::memchr(p, kSeparator, static_cast<std::size_t>(end - p)));
-      if (i >= first && !f(std::string_view(p, static_cast<std::size_t>(stop - p)))) return;
+    while (!all.empty() && ++p < end) {
+      const char* stop = static_cast<const char*>(std::memchr(p, SEPARATOR, static_cast<std::size_t>(end - p)));
+      if (!f(std::string_view(p, static_cast<std::size_t>(stop - p)))) return;
       p = stop;
     }
   }
 
  private:
-  alignas(16) std::uint32_t heads_[kHeads] = {};
+  std::uint32_t heads_[HEADS] = {};
   std::unique_ptr<char[]> block_;  // the joined form's length (4 bytes), then the joined form
   std::uint32_t count_ = 0;
-  std::uint8_t head_lengths_[kHeads] = {};
 };
 
 struct City {

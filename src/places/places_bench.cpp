@@ -29,7 +29,7 @@ void BM_load_city_table(benchmark::State& state) {
 BENCHMARK(BM_load_city_table)->Unit(benchmark::kMillisecond);
 
 void BM_search_places(benchmark::State& state) {
-  static const char* const kQueries[] = {
+  static const char* const QUERIES[] = {
       "мо",  "мос", "моск", "москв", "москва", "са", "санкт", "пе", "пет", "петер",
       "ка",  "каз", "казан", "но", "нов", "новос", "ек", "екате", "ро", "рост",
       "ки",  "кие", "ми", "мин", "ньк", "нью", "ло", "лон", "па", "пари",
@@ -37,13 +37,13 @@ void BM_search_places(benchmark::State& state) {
       "los", "los a", "pa", "par", "pari", "new", "new y", "sp", "spr", "sprin",
       "tok", "toky", "mu", "mum", "mumba", "ch", "chi", "chica", "ist", "istan",
   };
-  constexpr std::size_t kCount = sizeof kQueries / sizeof kQueries[0];
+  constexpr std::size_t COUNT = sizeof QUERIES / sizeof QUERIES[0];
   benchmark::DoNotOptimize(tellavor::app::city_table_once().size());  // parse outside the loop
   std::vector<double> micros;
   std::size_t i = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::string answer = tellavor::app::search_places(kQueries[i++ % kCount]);
+    std::string answer = tellavor::app::search_places(QUERIES[i++ % COUNT]);
     const auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(answer.data());
     micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());

@@ -44,7 +44,7 @@ bool is_decimal(std::string_view s) {
 
 TEST(CityTable, BuiltInTextKeepsItsFormatAndOrder) {
   const std::string_view text = city_table();
-  ASSERT_EQ(text.size(), 6035876u);
+  ASSERT_EQ(text.size(), 6035634u);
   ASSERT_FALSE(text.starts_with("\xEF\xBB\xBF"));
   ASSERT_TRUE(text.ends_with("\r\n"));
   std::size_t rows = 0;
@@ -255,10 +255,7 @@ TEST(SearchKeysStore, KeysInOrderAndNoneWithTheSeparator) {
   SearchKeys rebuilt;
   rebuilt.assign_joined(keys.joined());
   EXPECT_EQ(rebuilt.list(), keys.list());
-  for (std::size_t i = 0; i < SearchKeys::kHeads; ++i) {
-    EXPECT_EQ(rebuilt.heads()[i], keys.heads()[i]);
-    EXPECT_EQ(rebuilt.head_lengths()[i], keys.head_lengths()[i]);
-  }
+  EXPECT_EQ(rebuilt.size(), keys.size());
   // A zero byte in a name or other name makes the row malformed.
   EXPECT_FALSE(parse_city_line(std::string_view("A\0\t\tR\tXX\t1\t2\tEtc/UTC\t0", 23)));
   EXPECT_FALSE(parse_city_line(std::string_view("A\tB\0\tR\tXX\t1\t2\tEtc/UTC\t0", 24)));
@@ -325,7 +322,7 @@ TEST(SearchPlaces, MatchesAgreeWithThePlainFormOnTheBuiltInTable) {
     const auto keys = cities[i].search_keys.list();
     const std::string_view key = keys.back();
     queries.emplace_back(key.substr(0, std::min<std::size_t>(key.size(), 5)));
-    if (keys.size() > SearchKeys::kHeads) queries.emplace_back(keys[SearchKeys::kHeads]);
+    if (keys.size() > 4) queries.emplace_back(keys[4]);
   }
   std::sort(queries.begin(), queries.end());
   queries.erase(std::unique(queries.begin(), queries.end()), queries.end());

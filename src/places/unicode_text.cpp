@@ -104,10 +104,10 @@ bool is_final_sigma(std::string_view s, std::size_t at, std::size_t length) {
 
 }  // namespace
 
-bool is_white_space(char32_t cp) { return in_ranges(cd::kWhiteSpace, cd::kWhiteSpaceCount, cp); }
-bool is_cased(char32_t cp) { return in_ranges(cd::kCased, cd::kCasedCount, cp); }
+bool is_white_space(char32_t cp) { return in_ranges(cd::WHITE_SPACE, cd::WHITE_SPACE_COUNT, cp); }
+bool is_cased(char32_t cp) { return in_ranges(cd::CASED, cd::CASED_COUNT, cp); }
 bool is_case_ignorable(char32_t cp) {
-  return in_ranges(cd::kCaseIgnorable, cd::kCaseIgnorableCount, cp);
+  return in_ranges(cd::CASE_IGNORABLE, cd::CASE_IGNORABLE_COUNT, cp);
 }
 
 std::string_view trim_white_space(std::string_view s) {
@@ -139,10 +139,10 @@ char* write_lower_character(char* out, std::string_view s, std::size_t& i) {
   if (d.cp == U'\u03A3') {
     out = write_utf8(out, is_final_sigma(s, i, d.length) ? U'\u03C2' : U'\u03C3');
   } else {
-    const std::int32_t v = cd::kLowerBlocks[cd::kLowerBlockIndex[d.cp >> cd::kBlockShift]]
-                                           [d.cp & (cd::kBlockSize - 1)];
-    if (v >= cd::kSpecialBase) {
-      const cd::SpecialLower& sp = cd::kSpecialLower[v - cd::kSpecialBase];
+    const std::int32_t v = cd::LOWER_BLOCKS[cd::LOWER_BLOCK_INDEX[d.cp >> cd::BLOCK_SHIFT]]
+                                           [d.cp & (cd::BLOCK_SIZE - 1)];
+    if (v >= cd::SPECIAL_BASE) {
+      const cd::SpecialLower& sp = cd::SPECIAL_LOWER[v - cd::SPECIAL_BASE];
       for (std::size_t k = 0; k < sp.length; ++k) out = write_utf8(out, sp.to[k]);
     } else if (v == 0) {
       std::memcpy(out, s.data() + i, d.length);
@@ -157,7 +157,7 @@ char* write_lower_character(char* out, std::string_view s, std::size_t& i) {
 
 void append_lower(std::string& out, std::string_view s) {
   const std::size_t start = out.size();
-  out.resize_and_overwrite(start + kMaxLowerBytesPerByte * s.size(), [&](char* buffer, std::size_t) {
+  out.resize_and_overwrite(start + MAX_LOWER_BYTES_PER_BYTE * s.size(), [&](char* buffer, std::size_t) {
     char* o = buffer + start;
     for (std::size_t i = 0; i < s.size();) {
       const auto b = static_cast<unsigned char>(s[i]);

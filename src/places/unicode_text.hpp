@@ -23,7 +23,7 @@ void append_lower(std::string& out, std::string_view utf8);
 
 // No character's lower-case mapping is longer in UTF-8 than three bytes for
 // each byte of the character (the longest, "İ", gives three for two).
-inline constexpr std::size_t kMaxLowerBytesPerByte = 3;
+inline constexpr std::size_t MAX_LOWER_BYTES_PER_BYTE = 3;
 
 // Writes the full lower-case mapping of the character that begins at byte i
 // of `utf8` (a final sigma judged within `utf8`; a byte that begins no valid

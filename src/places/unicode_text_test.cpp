@@ -93,7 +93,7 @@ TEST(NormalizeQuery, OnePassAgreesWithThePlainFormForEveryCharacter) {
     for (const std::string& text : texts) {
       const std::string got = normalize_query(text);
       ASSERT_EQ(got, plain_normalized(text)) << "U+" << std::hex << static_cast<unsigned>(cp);
-      ASSERT_LE(got.size(), kMaxLowerBytesPerByte * text.size());
+      ASSERT_LE(got.size(), MAX_LOWER_BYTES_PER_BYTE * text.size());
     }
   }
   // Cut and stray bytes around the Cyrillic leads.
