@@ -157,6 +157,19 @@ for (const lang of ['C.UTF-8', 'en_US.UTF-8', 'ru_RU.UTF-8']) {
       assert.deepEqual(await mainRect(session), chartPlace);
       assert.deepEqual(chartPlace, [340, 0, 560, 640]);
       await saveScreenshot(session, `layout-manual-${tag(lang)}-900x640.png`);
+
+      // A refused submission's message comes into sight by itself, wherever the sidebar was scrolled.
+      // With the sidebar at its top the line would start below the window.
+      await session.execute(`${fieldSelector('Смещение от UTC, часы')}.select(); document.querySelector('aside').scrollTop = 0;`);
+      await session.pressKeys('\uE003' + ENTER);
+      const errorLine = await session.waitFor(
+        `const line = document.querySelector('[role=alert]');
+         if (!line) return null;
+         const r = line.getBoundingClientRect();
+         const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         return { text: line.textContent, inView: r.top >= 0 && r.bottom <= innerHeight && line.contains(hit) };`,
+      );
+      assert.deepEqual(errorLine, { text: 'Введите смещение от UTC.', inView: true });
     });
   });
 }
