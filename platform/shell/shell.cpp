@@ -301,6 +301,11 @@ struct App::Impl final : ShellControl {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
     web_context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    // The page is Russian; without this the web view's own date and time
+    // controls take the process locale's order and clock (month first and
+    // AM/PM under C.UTF-8 or en_US.UTF-8).
+    const gchar* const languages[] = {"ru", nullptr};
+    webkit_web_context_set_preferred_languages(web_context, languages);
     if (automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);
       g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);

@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
+const ESCAPE = '\uE00C';
 let session;
 
 before(async () => {
@@ -41,4 +42,19 @@ test('a manual check reports its outcome in the card, and "Закрыть" close
   await session.click(await session.find('.update-card button'));
   assert.equal(await session.execute('return document.querySelector(".update-card")'), null);
   assert.equal(await session.execute('return localStorage.getItem("updateReminder")'), null);
+  // Focus goes back to the button that opened the card.
+  assert.equal(await session.execute('return document.activeElement.getAttribute("aria-label")'), 'Проверить обновления');
+});
+
+test('Escape closes the card, and focus stays on the update button', async () => {
+  const button = await session.find('button[aria-label="Проверить обновления"]');
+  await session.click(button);
+  await session.waitFor(
+    `const card = document.querySelector('.update-card');
+     return card && [...card.querySelectorAll('button')].some((b) => b.textContent === 'Закрыть');`,
+    20000,
+  );
+  await session.pressKeys(ESCAPE);
+  assert.equal(await session.execute('return document.querySelector(".update-card")'), null);
+  assert.equal(await session.execute('return document.activeElement.getAttribute("aria-label")'), 'Проверить обновления');
 });

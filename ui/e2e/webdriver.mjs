@@ -59,6 +59,13 @@ export class Session {
   text(element) { return this.command('GET', `/element/${element}/text`); }
   sendKeys(element, text) { return this.command('POST', `/element/${element}/value`, { text }); }
 
+  // Real key presses, one key down and up per character, to whatever has focus
+  // (the web view's own date and time fields take keys only this way).
+  pressKeys(text) {
+    const actions = [...text].flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]);
+    return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
   // Calls invoke(cmd, args) in the page: {ok: answer} or {error: message}.
   invoke(cmd, args) {
     return this.executeAsync(
@@ -89,13 +96,16 @@ export class Session {
   }
 }
 
-// Starts WebKitWebDriver and a session running `binary` with `args` (by default --automation).
+// Starts WebKitWebDriver and a session running `binary` with `args` (by default --automation);
+// `env` adds to the environment of the driver and so of the program it starts.
 export async function startSession(
-  binary, { driver = 'WebKitWebDriver', timeoutMs = 20000, args = ['--automation'], sessionTimeoutMs } = {},
+  binary, { driver = 'WebKitWebDriver', timeoutMs = 20000, args = ['--automation'], sessionTimeoutMs, env = {} } = {},
 ) {
   const port = await freePort();
   // Its own process group: the program the driver starts goes with it on kill.
-  const child = spawn(driver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  const child = spawn(driver, [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'pipe'], detached: true, env: { ...process.env, ...env },
+  });
   const kill = () => {
     try {
       process.kill(-child.pid, 'SIGKILL');

@@ -323,3 +323,52 @@ describe('App requests', () => {
     expect(rows).toHaveLength(13);
   });
 });
+
+describe('App form check and focus', () => {
+  const submitButton = () => screen.getByRole('button', { name: 'Построить карту' });
+
+  it('gives the empty date and time fields Russian messages and sends nothing', () => {
+    render(<App />);
+    fireEvent.click(submitButton());
+    expect(input('Дата рождения').validationMessage).toBe('Введите дату рождения.');
+    expect(input('Местное время').validationMessage).toBe('Введите местное время.');
+    expect(chartCalls()).toHaveLength(0);
+  });
+
+  it('names the bound a date is outside of, and drops the message once the date is mended', () => {
+    render(<App />);
+    change('Дата рождения', '1799-12-31');
+    fireEvent.invalid(input('Дата рождения'));
+    expect(input('Дата рождения').validationMessage).toBe('Дата должна быть не раньше 01.01.1800.');
+    change('Дата рождения', '2201-01-01');
+    fireEvent.invalid(input('Дата рождения'));
+    expect(input('Дата рождения').validationMessage).toBe('Дата должна быть не позже 31.12.2200.');
+    change('Дата рождения', '2200-12-31');
+    expect(input('Дата рождения').validity.valid).toBe(true);
+  });
+
+  it('puts focus back on the submit button when the request ends with focus lost', async () => {
+    render(<App />);
+    fillManual('55', '37', '3');
+    submitButton().focus();
+    submit();
+    // The web view moves focus to the body when the focused control becomes
+    // disabled; a focused field that is removed leaves focus there the same way.
+    const away = document.body.appendChild(document.createElement('input'));
+    away.focus();
+    away.remove();
+    expect(document.activeElement).toBe(document.body);
+    await settle(chartCalls()[0], { answer: natalResponse() });
+    expect(submitButton()).toHaveFocus();
+  });
+
+  it('leaves focus where the user put it during the request', async () => {
+    render(<App />);
+    fillManual('55', '37', '3');
+    submit();
+    input('Имя').focus();
+    await settle(chartCalls()[0], { failure: 'нет' });
+    expect(input('Имя')).toHaveFocus();
+  });
+});
+

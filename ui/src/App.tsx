@@ -1,12 +1,13 @@
 // The page's root: the sidebar with the birth-data form, its error line and
 // the details of the shown chart, and the main area with the chart itself.
-// Only the latest chart request may change what is shown.
-import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+// The form's state and its requests live in useBirthForm.
+import { useEffect, useRef, type FormEvent, type ReactNode } from 'react';
 import { CityCombobox } from './CityCombobox';
-import { invoke } from './invoke';
-import { parseCoordinate, parseOffset } from './parse';
+import { useFocusAfterBusy } from './focus';
 import { ChartView, Details } from './ResultView';
-import type { HouseSystem, NatalInput, NatalResponse, PlaceResult } from './types';
+import type { HouseSystem } from './types';
+import { useBirthForm, type TextField } from './useBirthForm';
+import { EARLIEST_DATE, LATEST_DATE, dateMessage, explainInvalid, timeMessage } from './validation';
 
 const HOUSE_SYSTEMS: ReadonlyArray<[HouseSystem, string]> = [
   ['placidus', 'Плацидус'],
@@ -21,13 +22,6 @@ const THEMES: ReadonlyArray<[string, string]> = [
   ['slate', 'Slate'],
   ['ink', 'Ink'],
 ];
-
-interface ShownResult {
-  input: NatalInput;
-  response: NatalResponse;
-}
-
-type ChartOption = { houseSystem: HouseSystem } | { theme: string };
 
 export interface AppProps {
   /** Stands in the header beside the heading (the update button and card). */
@@ -44,100 +38,29 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
 }
 
 export function App({ header }: AppProps) {
-  const [name, setName] = useState('');
-  const [date, setDate] = useState('');
-  const [time, setTime] = useState('');
-  const [place, setPlace] = useState('');
-  const [picked, setPicked] = useState<PlaceResult | null>(null);
-  const [manual, setManual] = useState(false);
-  const [latText, setLatText] = useState('');
-  const [lonText, setLonText] = useState('');
-  const [offsetText, setOffsetText] = useState('');
-  const [houseSystem, setHouseSystem] = useState<HouseSystem>('placidus');
-  const [theme, setTheme] = useState('tellavor');
-  const [shown, setShown] = useState<ShownResult | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const requestCounter = useRef(0);
+  const form = useBirthForm();
+  const { fields, shown, error, busy } = form;
+  const submitButton = useRef<HTMLButtonElement>(null);
+  useFocusAfterBusy(busy, submitButton);
+  const errorLine = useRef<HTMLParagraphElement>(null);
+  // Below a tall form the line may start out of sight in the scrolling sidebar.
+  useEffect(() => {
+    errorLine.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [error]);
 
-  const requestChart = (input: NatalInput) => {
-    const number = ++requestCounter.current;
-    const latest = () => number === requestCounter.current;
-    setBusy(true);
-    setError(null);
-    invoke<NatalResponse>('natal_chart', { input }).then(
-      (response) => {
-        if (!latest()) return;
-        setShown({ input, response });
-        setBusy(false);
-      },
-      (failure: unknown) => {
-        if (!latest()) return;
-        setShown(null);
-        setError(typeof failure === 'string' ? failure : 'Не удалось построить карту.');
-        setBusy(false);
-      },
-    );
-  };
+  // A plain text field bound to one of the form's texts.
+  const text = (field: TextField) => ({
+    value: fields[field],
+    onChange: (e: { target: HTMLInputElement }) => {
+      // An edit ends any message the form check gave the field.
+      e.target.setCustomValidity('');
+      form.edit(field, e.target.value);
+    },
+  });
 
   const submitBirthData = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
-    if (manual) {
-      const lat = parseCoordinate(latText);
-      const lon = parseCoordinate(lonText);
-      const offset = parseOffset(offsetText);
-      if (!offset.ok) {
-        setError(offset.error);
-        return;
-      }
-      if (!Number.isFinite(lat) || !Number.isFinite(lon)) {
-        setError('Введите широту и долготу числами.');
-        return;
-      }
-      requestChart({
-        name, date, time,
-        place,
-        country: null,
-        lat, lon,
-        zone: null,
-        offsetSeconds: offset.seconds,
-        houseSystem, theme,
-      });
-      return;
-    }
-    if (picked === null) {
-      setError('Выберите город из списка.');
-      return;
-    }
-    requestChart({
-      name, date, time,
-      place: picked.name,
-      country: picked.country,
-      lat: picked.lat,
-      lon: picked.lon,
-      zone: picked.zone,
-      offsetSeconds: null,
-      houseSystem, theme,
-    });
-  };
-
-  const changeChartOption = (option: ChartOption) => {
-    if ('houseSystem' in option) setHouseSystem(option.houseSystem);
-    else setTheme(option.theme);
-    // The shown chart is drawn again from its own request, not from the
-    // form, which may have been edited since.
-    if (shown !== null) requestChart({ ...shown.input, ...option });
-  };
-
-  const toggleManualCoordinates = (on: boolean) => {
-    setManual(on);
-    if (picked === null) return;
-    if (on) {
-      setLatText(String(picked.lat));
-      setLonText(String(picked.lon));
-    } else if (picked.name !== place) {
-      setPicked(null);
-    }
+    form.submitBirthData();
   };
 
   return (
@@ -149,79 +72,72 @@ export function App({ header }: AppProps) {
         </header>
         <form className="form" onSubmit={submitBirthData}>
           <Field label="Имя">
-            <input type="text" placeholder="Необязательно" value={name} onChange={(e) => setName(e.target.value)} />
+            <input type="text" placeholder="Необязательно" {...text('name')} />
           </Field>
           <div className="row">
             <Field label="Дата рождения">
-              <input type="date" required min="1800-01-01" max="2200-12-31" value={date} onChange={(e) => setDate(e.target.value)} />
+              <input
+                type="date" required min={EARLIEST_DATE} max={LATEST_DATE} {...text('date')}
+                onInvalid={(e) => explainInvalid(e.currentTarget, dateMessage)}
+              />
             </Field>
             <Field label="Местное время">
-              <input type="time" required value={time} onChange={(e) => setTime(e.target.value)} />
+              <input type="time" required {...text('time')} onInvalid={(e) => explainInvalid(e.currentTarget, timeMessage)} />
             </Field>
           </div>
-          {manual ? (
+          {fields.manual ? (
             <>
               <Field label="Место">
-                <input type="text" value={place} onChange={(e) => setPlace(e.target.value)} />
+                <input type="text" {...text('place')} />
               </Field>
               <div className="row">
                 <Field label="Широта">
-                  <input type="text" inputMode="decimal" placeholder="55.75" value={latText} onChange={(e) => setLatText(e.target.value)} />
+                  <input type="text" inputMode="decimal" placeholder="55.75" {...text('latText')} />
                 </Field>
                 <Field label="Долгота">
-                  <input type="text" inputMode="decimal" placeholder="37.62" value={lonText} onChange={(e) => setLonText(e.target.value)} />
+                  <input type="text" inputMode="decimal" placeholder="37.62" {...text('lonText')} />
                 </Field>
               </div>
               <p className="hint">Север и восток — с плюсом, юг и запад — с минусом.</p>
               <Field label="Смещение от UTC, часы">
-                <input type="text" placeholder="3, −4.5 или −04:30" value={offsetText} onChange={(e) => setOffsetText(e.target.value)} />
+                <input type="text" placeholder="3, −4.5 или −04:30" {...text('offsetText')} />
               </Field>
               <p className="hint">Например: Москва 3, Лондон 0, Нью-Йорк −5. Можно и так: −04:30 или +02:56:04.</p>
             </>
           ) : (
-            <CityCombobox
-              text={place}
-              selected={picked}
-              onText={(text) => {
-                setPlace(text);
-                setPicked(null);
-              }}
-              onSelect={(city) => {
-                setPicked(city);
-                setPlace(city.name);
-              }}
-            />
+            <CityCombobox text={fields.place} selected={fields.picked} onText={form.typeCity} onSelect={form.pickCity} />
           )}
           <label className="checkbox">
-            <input type="checkbox" checked={manual} onChange={(e) => toggleManualCoordinates(e.target.checked)} />
+            <input type="checkbox" checked={fields.manual} onChange={(e) => form.toggleManualCoordinates(e.target.checked)} />
             Ввести координаты вручную
           </label>
           <div className="row">
             <Field label="Дома">
-              <select value={houseSystem} onChange={(e) => changeChartOption({ houseSystem: e.target.value as HouseSystem })}>
+              <select
+                value={fields.houseSystem}
+                onChange={(e) => form.changeChartOption({ houseSystem: e.target.value as HouseSystem })}
+              >
                 {HOUSE_SYSTEMS.map(([value, label]) => (
                   <option key={value} value={value}>{label}</option>
                 ))}
               </select>
             </Field>
             <Field label="Оформление">
-              <select value={theme} onChange={(e) => changeChartOption({ theme: e.target.value })}>
+              <select value={fields.theme} onChange={(e) => form.changeChartOption({ theme: e.target.value })}>
                 {THEMES.map(([value, label]) => (
                   <option key={value} value={value}>{label}</option>
                 ))}
               </select>
             </Field>
           </div>
-          <button type="submit" className="primary" disabled={busy}>
+          <button type="submit" className="primary" disabled={busy} ref={submitButton}>
             {busy ? 'Считаю…' : 'Построить карту'}
           </button>
         </form>
         {error !== null && (
-          <p className="error" role="alert">{error}</p>
+          <p className="error" role="alert" ref={errorLine}>{error}</p>
         )}
-        <div className="sidebar-scroll">
-          {shown !== null && <Details response={shown.response} />}
-        </div>
+        {shown !== null && <Details response={shown.response} />}
       </aside>
       <main className="main" aria-busy={busy}>
         <ChartView response={shown === null ? null : shown.response} />

@@ -203,8 +203,10 @@ describe('CityCombobox', () => {
     type('мос');
     await wait(120);
     await answer(0, [MOS]);
-    fireEvent.keyDown(field(), { key: 'Escape' });
+    // Escape used on the list is not left for the page (the update card) as well.
+    expect(fireEvent.keyDown(field(), { key: 'Escape' })).toBe(false);
     expect(screen.getByRole('listbox', { hidden: true })).not.toBeVisible();
+    expect(fireEvent.keyDown(field(), { key: 'Escape' })).toBe(true);
     fireEvent.keyDown(field(), { key: 'ArrowDown' });
     expect(fireEvent.keyDown(field(), { key: 'Enter' })).toBe(true);
     type('мос');

@@ -57,6 +57,8 @@ export function CityCombobox({ text, selected, onText, onSelect }: CityComboboxP
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Escape') {
+      // Escape closes the innermost thing: a shown list, not also the update card.
+      if (shown) event.preventDefault();
       setOpen(false);
       return;
     }
@@ -98,7 +100,7 @@ export function CityCombobox({ text, selected, onText, onSelect }: CityComboboxP
           onKeyDown={onKeyDown}
         />
       </label>
-      <ul id={listId} role="listbox" className="city-list" hidden={!shown}>
+      <ul id={listId} role="listbox" className={shown && count === 0 ? 'city-list empty' : 'city-list'} hidden={!shown}>
         {shown && count === 0 && (
           <li className="city-empty" role="option" aria-selected={false} aria-disabled>
             Не найдено. Введите координаты вручную.

@@ -291,3 +291,42 @@ describe('progressText', () => {
     expect(progressText(downloaded, total)).toBe(text);
   });
 });
+
+describe('UpdateNotifier keyboard', () => {
+  async function noUpdateCard() {
+    render(<UpdateNotifier updater={updater} />);
+    await wait(1000);
+    await settle(updater.checks[0].answer, null);
+    await press('Проверить обновления');
+    await settle(updater.checks[1].answer, null);
+    expect(buttons()).toEqual(['Закрыть']);
+  }
+
+  it('returns focus to the update button after "Закрыть"', async () => {
+    await noUpdateCard();
+    screen.getByRole('button', { name: 'Закрыть' }).focus();
+    await press('Закрыть');
+    expect(card()).toBeNull();
+    expect(checkButton()).toHaveFocus();
+  });
+
+  it('closes the card on Escape as "Позже" would, storing the reminder', async () => {
+    await offerUpdate();
+    await act(async () => { fireEvent.keyDown(document.body, { key: 'Escape' }); });
+    expect(card()).toBeNull();
+    expect(localStorage.getItem('updateReminder')).toBe(String(nextLocalMidnight(Date.now())));
+    expect(checkButton()).toHaveFocus();
+  });
+
+  it('keeps the card on an Escape that something inside the page already used, and while downloading', async () => {
+    await offerUpdate();
+    const used = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    used.preventDefault();
+    await act(async () => { document.body.dispatchEvent(used); });
+    expect(card()).not.toBeNull();
+    await press('Обновить');
+    await act(async () => { fireEvent.keyDown(document.body, { key: 'Escape' }); });
+    expect(card()).toHaveTextContent('Загружено');
+  });
+});
+

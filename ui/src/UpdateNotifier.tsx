@@ -2,7 +2,8 @@
 // bottom-right corner. Checks run one second after start, then every 24 hours,
 // and on demand; "Позже" silences automatic checks until the next local
 // midnight, kept in local storage as "updateReminder" (milliseconds since 1970).
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { focusIsLost, useFocusAfterBusy } from './focus';
 import { shellUpdater, type Update, type Updater } from './updater';
 
 export const FIRST_CHECK_DELAY_MS = 1000;
@@ -174,6 +175,30 @@ export function UpdateNotifier({ updater = shellUpdater }: { updater?: Updater }
   useEffect(() => controller.schedule(), [controller]);
   const state = useSyncExternalStore(controller.subscribe, controller.snapshot);
   const { update, phase, message, downloaded, total } = state;
+  const button = useRef<HTMLButtonElement>(null);
+  const card = useRef<HTMLDivElement>(null);
+  const cardShown = update !== null || message !== '';
+  // The button is disabled while a manual check runs.
+  useFocusAfterBusy(phase !== 'idle', button);
+
+  // "Позже" and "Закрыть" remove the card and the focused button with it:
+  // focus goes back to the update button.
+  const closeCard = () => {
+    const focusWasOnCard = focusIsLost() || (card.current?.contains(document.activeElement) ?? false);
+    controller.postponeUpdate();
+    if (focusWasOnCard) button.current?.focus();
+  };
+
+  // Escape closes the card whenever it offers "Позже" or "Закрыть".
+  const closable = cardShown && phase === 'idle';
+  useEffect(() => {
+    if (!closable) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !event.defaultPrevented) closeCard();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  });
 
   return (
     <>
@@ -183,12 +208,13 @@ export function UpdateNotifier({ updater = shellUpdater }: { updater?: Updater }
         title="Проверить обновления"
         aria-label="Проверить обновления"
         disabled={phase !== 'idle'}
+        ref={button}
         onClick={() => void controller.checkForUpdates(true)}
       >
         ⋯
       </button>
-      {(update !== null || message !== '') && (
-        <div className="update-card" role="status" aria-live="polite">
+      {cardShown && (
+        <div className="update-card" role="status" aria-live="polite" ref={card}>
           {update !== null && <p className="update-title">Доступна новая версия {update.version}</p>}
           {update !== null && update.body !== '' && <p className="update-notes">{update.body}</p>}
           {message !== '' && <p>{message}</p>}
@@ -217,12 +243,12 @@ export function UpdateNotifier({ updater = shellUpdater }: { updater?: Updater }
                 <button type="button" onClick={() => void controller.downloadUpdate()}>
                   Обновить
                 </button>
-                <button type="button" className="secondary" onClick={controller.postponeUpdate}>
+                <button type="button" className="secondary" onClick={closeCard}>
                   Позже
                 </button>
               </div>
             ) : (
-              <button type="button" onClick={controller.postponeUpdate}>
+              <button type="button" onClick={closeCard}>
                 Закрыть
               </button>
             ))}
