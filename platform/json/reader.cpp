@@ -827,8 +827,8 @@ Status TextReader::read_value(Value& out) {
         if (!has) break;
         if (out.members.empty()) out.members.reserve(4);
         out.members.emplace_back().key.assign(key);
-        push_key(out.members.back().key);
         if (auto s = begin_member_value(); !s) return s;
+        push_key(out.members.back().key);
         if (auto s = read_value(out.members.back().value); !s) return s;
         pop();
       }

@@ -96,9 +96,14 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
         }
         next = idx + 1 < n ? idx + 1 : 0;
         if (idx == n) {
-          r.push_key(std::string(key));
-          if (shape.reject_unknown) return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
+          if (shape.reject_unknown) {
+            r.push_key(std::string(key));
+            return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
+          }
+          // `key` is a view the colon's reading may overwrite.
+          std::string owned(key);
           if (auto s = r.begin_member_value(); !s) return s;
+          r.push_key(std::move(owned));
           if (auto s = r.skip_value(); !s) return s;
           r.pop();
           continue;
@@ -111,8 +116,10 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
           return std::unexpected(r.stamp(custom_error(std::move(m))));
         }
         seen |= bit;
-        r.push_static_key(shape.keys[idx]);
+        // Until the colon is taken the member's value has not started: a failure there
+        // is the record's own.
         if (auto s = r.begin_member_value(); !s) return s;
+        r.push_static_key(shape.keys[idx]);
         if (auto s = read_field(idx); !s) return s;
         r.pop();
       }
@@ -188,8 +195,8 @@ Status read_map(Reader& r, std::string_view expecting, ReadEntry&& read_entry) {
       if (auto s = r.next_key(has, key); !s) return s;
       if (!has) return r.end_object();
       std::string owned(key);
-      r.push_key(owned);
       if (auto s = r.begin_member_value(); !s) return s;
+      r.push_key(owned);
       if (auto s = read_entry(static_cast<const std::string&>(owned)); !s) return s;
       r.pop();
     }
