@@ -6,6 +6,7 @@
 #include "platform/json/reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,14 +30,15 @@ constexpr long long EXPONENT_CAP = 100'000'000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+// The bytes a string holds as they are: not '"', '\\', a control character or a byte
+// of a multi-byte UTF-8 sequence. A table, as strings are most of a document's bytes.
+constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
 
-// A byte a string holds as it is: not '"', '\\', a control character or a byte of a
-// multi-byte UTF-8 sequence.
-bool is_plain(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
+bool is_plain(char c) { return PLAIN_BYTES[static_cast<unsigned char>(c)]; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -170,26 +172,6 @@ void TextReader::locate(Error& e) const {
 }
 
 // --- Tokens ----------------------------------------------------------------------------
-
-void TextReader::skip_ws() {
-  while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
-}
-
-Peek TextReader::peek() {
-  skip_ws();
-  if (pos_ >= text_.size()) return Peek::End;
-  const char c = text_[pos_];
-  if (is_digit(c) || c == '-') return Peek::Number;
-  switch (c) {
-    case '"': return Peek::String;
-    case '{': return Peek::Object;
-    case '[': return Peek::Array;
-    case 'n': return Peek::Null;
-    case 't':
-    case 'f': return Peek::Bool;
-    default: return Peek::Other;
-  }
-}
 
 // The rest of a literal whose first letter was taken.
 Status TextReader::parse_ident(std::string_view rest) {
@@ -593,6 +575,8 @@ Status TextReader::read_value(Value& out) {
         if (auto s = next_element(has); !s) return s;
         if (!has) break;
         push_index(k);
+        // Buffered values are mostly small: one allocation for the first few.
+        if (out.items.empty()) out.items.reserve(4);
         out.items.emplace_back();
         if (auto s = read_value(out.items.back()); !s) return s;
         pop();
@@ -607,6 +591,7 @@ Status TextReader::read_value(Value& out) {
         bool has = false;
         if (auto s = next_key(has, key); !s) return s;
         if (!has) break;
+        if (out.members.empty()) out.members.reserve(4);
         out.members.emplace_back().key.assign(key);
         if (auto s = begin_member_value(); !s) return s;
         push_key(out.members.back().key);

@@ -29,7 +29,22 @@ class TextReader {
 
   static constexpr bool has_positions = true;
 
-  Peek peek();
+  Peek peek() {
+    skip_ws();
+    if (pos_ >= text_.size()) return Peek::End;
+    switch (text_[pos_]) {
+      case '"': return Peek::String;
+      case '{': return Peek::Object;
+      case '[': return Peek::Array;
+      case 'n': return Peek::Null;
+      case 't':
+      case 'f': return Peek::Bool;
+      case '-':
+      case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9': return Peek::Number;
+      default: return Peek::Other;
+    }
+  }
   // Takes a null literal when one is next; `was_null` tells whether it did.
   Status take_null(bool& was_null);
   Status read_string(std::string& out, std::string_view expecting);
@@ -83,7 +98,11 @@ class TextReader {
   std::size_t offset() const { return pos_; }
 
  private:
-  void skip_ws();
+  // Called before every token: inline, so that it costs a compare when nothing is to skip.
+  void skip_ws() {
+    while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+  }
+  static bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
   // The flag of the innermost open object or array: no member taken yet.
   bool& first() { return first_[DEPTH_BUDGET - 1 - depth_]; }
   // Steps into an object or array at the cursor (spends depth) and out past its closing
