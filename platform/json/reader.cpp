@@ -40,6 +40,19 @@ constexpr std::array<bool, 256> PLAIN_BYTES = [] {
 
 bool is_plain(char c) { return PLAIN_BYTES[static_cast<unsigned char>(c)]; }
 
+// The ends of a run of plain string bytes and of a run of digits that start at `at`.
+// They scan on a local index: a store to the reader's cursor between the byte loads
+// would have to be made each time (a char load may alias it).
+std::size_t plain_end(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_plain(text[at])) ++at;
+  return at;
+}
+
+std::size_t digits_end(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -237,9 +250,9 @@ Status TextReader::parse_string(std::string& out) {
   out.clear();
   const std::size_t n = text_.size();
   for (;;) {
-    const std::size_t run_start = pos_;
-    while (pos_ < n && is_plain(text_[pos_])) ++pos_;
-    out.append(text_.substr(run_start, pos_ - run_start));
+    const std::size_t run_end = plain_end(text_, pos_);
+    out.append(text_.substr(pos_, run_end - pos_));
+    pos_ = run_end;
     if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, EOF_STRING));
     const auto c = static_cast<unsigned char>(text_[pos_]);
     if (c == '"') {
@@ -316,9 +329,6 @@ Status TextReader::parse_string(std::string& out) {
 Status TextReader::parse_number(Number& out) {
   const std::size_t n = text_.size();
   const std::size_t start = pos_;
-  const auto skip_digits = [&] {
-    while (pos_ < n && is_digit(text_[pos_])) ++pos_;
-  };
   const bool negative = text_[pos_] == '-';
   if (negative) ++pos_;
   if (pos_ >= n) return std::unexpected(here_error(ErrorClass::Eof, EOF_VALUE));
@@ -329,7 +339,7 @@ Status TextReader::parse_number(Number& out) {
       return std::unexpected(peek_error(ErrorClass::Syntax, "invalid number"));
     }
   } else if (is_digit(lead)) {
-    skip_digits();
+    pos_ = digits_end(text_, pos_);
   } else {
     return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
   }
@@ -340,7 +350,7 @@ Status TextReader::parse_number(Number& out) {
   if (pos_ < n && text_[pos_] == '.') {
     integer = false;
     const std::size_t fraction_start = ++pos_;
-    skip_digits();
+    pos_ = digits_end(text_, pos_);
     if (pos_ == fraction_start) {
       if (pos_ < n) return std::unexpected(peek_error(ErrorClass::Syntax, "invalid number"));
       return std::unexpected(peek_error(ErrorClass::Eof, EOF_VALUE));
@@ -360,7 +370,8 @@ Status TextReader::parse_number(Number& out) {
       ++pos_;
       return std::unexpected(here_error(ErrorClass::Syntax, "invalid number"));
     }
-    for (; pos_ < n && is_digit(text_[pos_]); ++pos_) {
+    const std::size_t exponent_end = digits_end(text_, pos_);
+    for (; pos_ < exponent_end; ++pos_) {
       if (exponent < EXPONENT_CAP) exponent = exponent * 10 + (text_[pos_] - '0');
     }
     if (exponent_negative) exponent = -exponent;

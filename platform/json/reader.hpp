@@ -98,9 +98,12 @@ class TextReader {
   std::size_t offset() const { return pos_; }
 
  private:
-  // Called before every token: inline, so that it costs a compare when nothing is to skip.
+  // Called before every token: inline, so that it costs a compare when nothing is to
+  // skip. The scan runs on a local index (a char load may alias the cursor).
   void skip_ws() {
-    while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+    std::size_t at = pos_;
+    while (at < text_.size() && is_ws(text_[at])) ++at;
+    pos_ = at;
   }
   static bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
   // The flag of the innermost open object or array: no member taken yet.
