@@ -1,6 +1,6 @@
 // Reader tests: numbers (integer literals exact, others correctly rounded), strings and
-// escapes, positions, the depth budget, and records read from buffered values (unknown
-// keys ignored, over-long arrays, integer ranges, unit enums).
+// escapes, positions, the depth budget, records read from buffered values (unknown keys
+// ignored, over-long arrays, integer ranges, unit enums), and the path of a failure.
 #include "platform/json/reader.hpp"
 
 #include <gtest/gtest.h>
@@ -65,8 +65,7 @@ TEST(ReadNumber, Kinds) {
   EXPECT_EQ(parse_ok("9007199254740993").number.u, 9007199254740993u);
 }
 
-// Short decimals take an exact shortcut; long ones the general conversion. Both must
-// give the correctly rounded double.
+// Decimals of every length and exponent give the correctly rounded double.
 TEST(ReadNumber, MatchesCorrectRounding) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
@@ -156,14 +155,14 @@ struct Input {
   std::size_t system = 0;
 };
 
-constexpr std::array<std::string_view, 3> kKeys = {"name", "offsetSeconds", "houseSystem"};
-constexpr std::array<Presence, 3> kPresence = {Presence::Required, Presence::Optional,
-                                               Presence::Required};
-constexpr std::array<std::string_view, 2> kSystems = {"placidus", "koch"};
+constexpr std::array<std::string_view, 3> KEYS = {"name", "offsetSeconds", "houseSystem"};
+constexpr std::array<Presence, 3> PRESENCE = {Presence::Required, Presence::Optional,
+                                              Presence::Required};
+constexpr std::array<std::string_view, 2> SYSTEMS = {"placidus", "koch"};
 
 template <class Reader>
 Status read_input_from(Reader& r, Input& in) {
-  const RecordShape shape{"struct Input", "struct Input with 3 elements", kKeys, kPresence, false};
+  const RecordShape shape{"struct Input", "struct Input with 3 elements", KEYS, PRESENCE, false};
   return read_record(r, shape, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return read_text(r, in.name);
@@ -179,7 +178,7 @@ Status read_input_from(Reader& r, Input& in) {
         in.offset = x;
         return {};
       }
-      default: return read_unit_variant(r, kSystems, in.system);
+      default: return read_unit_variant(r, SYSTEMS, in.system);
     }
   });
 }
