@@ -125,7 +125,7 @@ class TextReader {
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = DEPTH_BUDGET;
-  std::string key_;
+  std::string key_;  // the last key read (next_key's view)
   std::array<bool, DEPTH_BUDGET> first_{};
   // The path as views; keys read from the text are kept in `owned_` (a deque, so the
   // views stay valid while it grows).
