@@ -1,5 +1,5 @@
 // Benchmarks: reading and rendering the engine's one-wheel document, and the reader
-// alone on a large valid document (bytes per second).
+// alone on the engine's document and on a large valid document (bytes per second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,6 +47,21 @@ void BM_render_chart_document(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_render_chart_document);
+
+// Reading alone, on the document a chart request actually reads.
+void BM_json_read_chart_document(benchmark::State& state) {
+  const std::string doc = engine_document();
+  for (auto _ : state) {
+    platform::json::TextReader reader(doc);
+    document::Document out;
+    auto s = document::read_document(reader, out);
+    if (!s) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(doc.size()));
+}
+BENCHMARK(BM_json_read_chart_document);
 
 // Many wheels of texts and positions in both forms: the reader does not limit counts.
 std::string large_document() {

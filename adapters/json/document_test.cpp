@@ -78,7 +78,10 @@ TEST(RenderChartDocument, TextFailures) {
       {"trailing comma in object", R"({"version":1,})", "trailing comma", "", "json"},
       {"missing comma in object", R"({"version":1 "charts":[]})", "expected `,` or `}`", "",
        "json"},
-      {"missing colon", R"({"version" 1})", "expected `:`", "version", "json"},
+      // Before its colon a member's value has not started: the object's path.
+      {"missing colon", R"({"version" 1})", "expected `:` at line 1 column 12", "", "json", true},
+      {"eof after key", R"({"version":1,"charts":[{"bodies":[{"body":"Sun","lon":1},{"body")",
+       "EOF while parsing an object", "charts[0].bodies[1]", "json"},
       {"eof in object", R"({"version":1)", "EOF while parsing an object at line 1 column 12", "",
        "json", true},
       // Seeking a list's next element is the list's own reading: its path, not [k].

@@ -21,9 +21,12 @@
 #include "astronomy/ephemeris_file/sha256/sha256.hpp"
 #include "astronomy/ephemeris_file/source_digests.hpp"
 #include "astronomy/time/rounding.hpp"
+#include "platform/json/messages.hpp"
 
 namespace tellavor::astronomy {
 namespace {
+
+using platform::json::append_debug_quoted;
 
 constexpr std::string_view MAGIC = "EPHEM441";
 constexpr std::uint8_t FORMAT_VERSION = 0x01;
@@ -77,21 +80,6 @@ CompactBuffer allocate_buffer(std::size_t size) {
   return CompactBuffer(static_cast<std::uint8_t*>(p));
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  out += '"';
-}
-
 }  // namespace
 
 void CompactBufferFree::operator()(std::uint8_t* p) const noexcept { std::free(p); }
@@ -103,12 +91,12 @@ std::string debug_form(const JplError& e) {
   switch (e.kind) {
     case JplError::Kind::Io:
       out = "Io(";
-      append_escaped(out, e.text);
+      append_debug_quoted(out, e.text);
       out += ')';
       break;
     case JplError::Kind::InvalidKernel:
       out = "InvalidKernel(";
-      append_escaped(out, e.text);
+      append_debug_quoted(out, e.text);
       out += ')';
       break;
     case JplError::Kind::MissingBody:

@@ -261,6 +261,8 @@ TEST(JplErrorDebugForm, AllVariants) {
   EXPECT_EQ(debug_form(JplError::invalid_kernel("compact length")),
             "InvalidKernel(\"compact length\")");
   EXPECT_EQ(debug_form(JplError::io("a \"b\" \\ c")), "Io(\"a \\\"b\\\" \\\\ c\")");
+  // Control characters are escaped as in every other debug text.
+  EXPECT_EQ(debug_form(JplError::io(std::string("a\0\x01\n", 4))), "Io(\"a\\0\\u{1}\\n\")");
   EXPECT_EQ(debug_form(JplError::missing_body(301)), "MissingBody(301)");
   EXPECT_EQ(debug_form(JplError::outside_coverage()), "OutsideCoverage");
   EXPECT_EQ(debug_form(JplError::non_finite()), "NonFinite");

@@ -1,9 +1,8 @@
-// Debug and display forms of floats and texts for error messages.
+// Debug and display forms of floats for error messages.
 #include "astronomy/positions/debug_text.hpp"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace tellavor::astronomy {
 
@@ -48,28 +47,6 @@ void append_display_f64(std::string& out, double v) {
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   out.append(buf, r.ptr);
-}
-
-void append_debug_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20 || ch == 0x7f) {
-          char esc[12];
-          std::snprintf(esc, sizeof esc, "\\u{%x}", ch);
-          out += esc;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  out += '"';
 }
 
 }  // namespace tellavor::astronomy

@@ -1,10 +1,13 @@
 // Debug forms of plain values inside the engine's English messages: a float
 // in the shortest form that reads back to the same double, always with a
-// fraction or an exponent (70.0, 66.5607..., 1e-7), and quoted texts.
+// fraction or an exponent (70.0, 66.5607..., 1e-7), and quoted texts (the platform's
+// one quoting rule).
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/json/messages.hpp"
 
 namespace tellavor::astronomy {
 
@@ -17,7 +20,8 @@ void append_debug_f64(std::string& out, double v);
 // to the same double, without a fraction when whole (2451545, 2451545.25).
 void append_display_f64(std::string& out, double v);
 
-// Appends `text` in double quotes with backslash escapes.
-void append_debug_quoted(std::string& out, std::string_view text);
+// Texts are quoted as in every debug text of the program (\" \\ \n \r \t, NUL as \0,
+// other control characters as \u{hex}).
+using platform::json::append_debug_quoted;
 
 }  // namespace tellavor::astronomy

@@ -47,6 +47,9 @@ TEST(DebugText, QuotedTextsEscapeQuotesAndBackslashes) {
   std::string out;
   append_debug_quoted(out, "a \"b\" \\ c\n");
   EXPECT_EQ(out, "\"a \\\"b\\\" \\\\ c\\n\"");
+  out.clear();
+  append_debug_quoted(out, std::string("\0\x1f", 2));
+  EXPECT_EQ(out, "\"\\0\\u{1f}\"");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Reader tests: numbers (integer literals exact, others correctly rounded), strings and
-// escapes, positions, the depth budget, and records read from buffered values (unknown
-// keys ignored, over-long arrays, integer ranges, unit enums).
+// escapes, positions, the depth budget, records read from buffered values (unknown keys
+// ignored, over-long arrays, integer ranges, unit enums), and the path of a failure.
 #include "platform/json/reader.hpp"
 
 #include <gtest/gtest.h>
@@ -65,8 +65,7 @@ TEST(ReadNumber, Kinds) {
   EXPECT_EQ(parse_ok("9007199254740993").number.u, 9007199254740993u);
 }
 
-// Short decimals take an exact shortcut; long ones the general conversion. Both must
-// give the correctly rounded double.
+// Decimals of every length and exponent give the correctly rounded double.
 TEST(ReadNumber, MatchesCorrectRounding) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
@@ -156,18 +155,15 @@ struct Input {
   std::size_t system = 0;
 };
 
-constexpr std::array<std::string_view, 3> kKeys = {"name", "offsetSeconds", "houseSystem"};
-constexpr std::array<Presence, 3> kPresence = {Presence::Required, Presence::Optional,
-                                               Presence::Required};
-constexpr std::array<std::string_view, 2> kSystems = {"placidus", "koch"};
+constexpr std::array<std::string_view, 3> KEYS = {"name", "offsetSeconds", "houseSystem"};
+constexpr std::array<Presence, 3> PRESENCE = {Presence::Required, Presence::Optional,
+                                              Presence::Required};
+constexpr std::array<std::string_view, 2> SYSTEMS = {"placidus", "koch"};
 
-std::expected<Input, Error> read_input(std::string_view text) {
-  auto v = parse_value(text);
-  if (!v) return std::unexpected(v.error());
-  const RecordShape shape{"struct Input", "struct Input with 3 elements", kKeys, kPresence, false};
-  ValueReader r(*v);
-  Input in;
-  Status s = read_record(r, shape, [&](std::size_t field) -> Status {
+template <class Reader>
+Status read_input_from(Reader& r, Input& in) {
+  const RecordShape shape{"struct Input", "struct Input with 3 elements", KEYS, PRESENCE, false};
+  return read_record(r, shape, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return read_text(r, in.name);
       case 1: {
@@ -182,9 +178,17 @@ std::expected<Input, Error> read_input(std::string_view text) {
         in.offset = x;
         return {};
       }
-      default: return read_unit_variant(r, kSystems, in.system);
+      default: return read_unit_variant(r, SYSTEMS, in.system);
     }
   });
+}
+
+std::expected<Input, Error> read_input(std::string_view text) {
+  auto v = parse_value(text);
+  if (!v) return std::unexpected(v.error());
+  ValueReader r(*v);
+  Input in;
+  Status s = read_input_from(r, in);
   if (!s) return std::unexpected(s.error());
   return in;
 }
@@ -238,6 +242,74 @@ TEST(Path, Text) {
   p.push_back({"lon", 0, false});
   EXPECT_EQ(path_text(p), "charts[0].bodies[2].lon");
   EXPECT_EQ(path_text({{"", 1, true}, {"", 0, true}}), "[1][0]");
+}
+
+// A failure before a member's value starts (no colon yet, or the text ends after the
+// key) is the object's own; one inside the value is at the key.
+TEST(Path, OfTheFailingValue) {
+  struct Case {
+    const char* text;
+    const char* message;
+    const char* path;
+  };
+  // Read as buffered values, then as a record with its list and map fields.
+  const Case values[] = {
+      {R"({"version" 1})", "expected `:` at line 1 column 12", ""},
+      {R"({"version")", "EOF while parsing an object at line 1 column 10", ""},
+      {R"({"a":[{"b":1},{"c" )", "EOF while parsing an object at line 1 column 19", "a[1]"},
+      {R"({"a":[{"b":1},{"c":x}]})", "expected value at line 1 column 20", "a[1].c"},
+      {R"({"a":{"b":[1,]}})", "trailing comma at line 1 column 14", "a.b"},
+  };
+  for (const auto& c : values) {
+    auto v = parse_value(c.text);
+    ASSERT_FALSE(v) << c.text;
+    EXPECT_EQ(v.error().display(), c.message) << c.text;
+    EXPECT_EQ(path_text(v.error().path), c.path) << c.text;
+  }
+  const auto read = [](std::string_view text) {
+    return read_text_document<Input>(text, [](TextReader& r, Input& in) {
+      return read_input_from(r, in);
+    });
+  };
+  const Case records[] = {
+      {R"({"name" "a"})", "expected `:` at line 1 column 9", ""},
+      {R"({"name")", "EOF while parsing an object at line 1 column 7", ""},
+      {R"({"extra" [1]})", "expected `:` at line 1 column 10", ""},
+      {R"({"extra":[1 2]})", "expected `,` or `]` at line 1 column 13", "extra"},
+      {R"({"name":"a","houseSystem":{"koch" null}})", "expected `:` at line 1 column 35",
+       "houseSystem"},
+      {R"({"name":5})", "invalid type: integer `5`, expected a string at line 1 column 9", "name"},
+      {R"({"name":"a"})", "missing field `houseSystem` at line 1 column 12", ""},
+  };
+  for (const auto& c : records) {
+    auto in = read(c.text);
+    ASSERT_FALSE(in) << c.text;
+    EXPECT_EQ(in.error().display(), c.message) << c.text;
+    EXPECT_EQ(path_text(in.error().path), c.path) << c.text;
+  }
+}
+
+// A free-form map: the same rule for its entries.
+TEST(Path, OfAMapEntry) {
+  const auto read = [](std::string_view text) {
+    return read_text_document<int>(text, [](TextReader& r, int& count) {
+      return read_map(r, "a map", [&](const std::string&) -> Status {
+        ++count;
+        double x = 0;
+        return read_double(r, x);
+      });
+    });
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"tri" 5})", ""},
+      {R"({"tri":5,"sq")", ""},
+      {R"({"tri":5,"sq":"x"})", "sq"},
+  };
+  for (const auto& [text, path] : cases) {
+    auto r = read(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(path_text(r.error().path), path) << text;
+  }
 }
 
 }  // namespace

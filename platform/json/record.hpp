@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -31,41 +30,6 @@ struct RecordShape {
   bool reject_unknown = true;   // false: unknown keys are read and dropped
 };
 
-// Byte equality of two texts of equal length (short keys: no library call). From four
-// bytes on, words are compared, the last one overlapping the one before when the length
-// is no multiple of the word.
-inline bool same_bytes(std::string_view a, std::string_view b) {
-  const char* p = a.data();
-  const char* q = b.data();
-  std::size_t n = a.size();
-  if (n >= 8) {
-    std::uint64_t x, y;
-    while (n > 8) {
-      std::memcpy(&x, p, 8);
-      std::memcpy(&y, q, 8);
-      if (x != y) return false;
-      p += 8;
-      q += 8;
-      n -= 8;
-    }
-    std::memcpy(&x, p + n - 8, 8);
-    std::memcpy(&y, q + n - 8, 8);
-    return x == y;
-  }
-  if (n >= 4) {
-    std::uint32_t x0, y0, x1, y1;
-    std::memcpy(&x0, p, 4);
-    std::memcpy(&y0, q, 4);
-    std::memcpy(&x1, p + n - 4, 4);
-    std::memcpy(&y1, q + n - 4, 4);
-    return x0 == y0 && x1 == y1;
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    if (p[k] != q[k]) return false;
-  }
-  return true;
-}
-
 // Reads one record at the cursor. `read_field(index)` reads the value of field `index`
 // (the cursor stands at it, the path holds its key or index). At most 64 fields.
 template <class Reader, class ReadField>
@@ -88,7 +52,7 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
         std::size_t idx = n;
         for (std::size_t k = next, left = n; left > 0; --left) {
           const std::string_view want = shape.keys[k];
-          if (want.size() == key.size() && same_bytes(want, key)) {
+          if (want == key) {
             idx = k;
             break;
           }
@@ -96,9 +60,14 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
         }
         next = idx + 1 < n ? idx + 1 : 0;
         if (idx == n) {
-          r.push_key(std::string(key));
-          if (shape.reject_unknown) return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
+          if (shape.reject_unknown) {
+            r.push_key(std::string(key));
+            return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
+          }
+          // `key` is a view the colon's reading may overwrite.
+          std::string owned(key);
           if (auto s = r.begin_member_value(); !s) return s;
+          r.push_key(std::move(owned));
           if (auto s = r.skip_value(); !s) return s;
           r.pop();
           continue;
@@ -111,8 +80,10 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
           return std::unexpected(r.stamp(custom_error(std::move(m))));
         }
         seen |= bit;
-        r.push_static_key(shape.keys[idx]);
+        // Until the colon is taken the member's value has not started: a failure there
+        // is the record's own.
         if (auto s = r.begin_member_value(); !s) return s;
+        r.push_static_key(shape.keys[idx]);
         if (auto s = read_field(idx); !s) return s;
         r.pop();
       }
@@ -188,8 +159,8 @@ Status read_map(Reader& r, std::string_view expecting, ReadEntry&& read_entry) {
       if (auto s = r.next_key(has, key); !s) return s;
       if (!has) return r.end_object();
       std::string owned(key);
-      r.push_key(owned);
       if (auto s = r.begin_member_value(); !s) return s;
+      r.push_key(owned);
       if (auto s = read_entry(static_cast<const std::string&>(owned)); !s) return s;
       r.pop();
     }
