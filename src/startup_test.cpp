@@ -61,7 +61,7 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
   EXPECT_EQ(std::tuple(w.width, w.height, w.min_width, w.min_height), std::tuple(1280, 860, 900, 640));
   EXPECT_TRUE(w.icon.starts_with("<svg"));
   EXPECT_EQ(shell::csp_text(c.csp),
-            "default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:; "
+            "default-src 'self'; connect-src ipc:; img-src 'self' data:; "
             "font-src 'self' data:; style-src 'self' 'unsafe-inline'");
   EXPECT_EQ(c.assets.size(), 1u);
   for (std::string_view op : {"check", "download", "install", "download_and_install"}) {
