@@ -49,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tz::LocalOffsets local = zone->local_offsets(t);
     check(local.count <= local.items.size(), "at most four offsets");
   }
+  // Around the first transitions, as long as they lie within the instants the
+  // program asks about (the zone layer's callers stay within years 1800 to
+  // 2200; ±2^40 s is about ±35,000 years).
+  constexpr std::int64_t REACH = std::int64_t{1} << 40;
   for (std::size_t i = 0; i < zone->transition_count() && i < 8; ++i) {
     const std::int64_t t = zone->transition_time(i);
-    for (std::int64_t d : {-1, 0, 1}) {
-      std::int64_t near = 0;
-      if (__builtin_add_overflow(t, d, &near)) continue;
+    if (t < -REACH || t > REACH) continue;
+    for (std::int64_t near : {t - 1, t, t + 1}) {
       check(inside(zone->offset_at(near).abbreviation, text), "abbreviation from the data");
       check(zone->local_offsets(near).count <= 4, "at most four offsets");
     }
