@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   liberfa-dev librsvg2-bin libxml2-utils unicode-data libc-bin
   minisign ca-certificates libssl-dev
+  clang-16 libclang-rt-16-dev
 )
 
 sudo_cmd=()

@@ -14,3 +14,6 @@ bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTELLAVOR_SANITIZ
   -DTELLAVOR_SHELL=OFF -DTELLAVOR_PAGE=OFF -DTELLAVOR_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure -LE 'e2e|page'
+
+# Every fuzz target for 30 seconds, side by side, under ASan and UBSan (clang 16).
+JOBS="$jobs" bash fuzz/build.sh build-fuzz 30

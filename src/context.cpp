@@ -23,7 +23,9 @@ platform::shell::Context generated_context(std::span<const platform::shell::Asse
   c.windows.push_back(shell::WindowConfig{"main", "Tellavor", "index.html", 1280, 860, 900, 640, APP_ICON_SVG});
   c.csp = {
       {"default-src", {"'self'"}},
-      {"connect-src", {"ipc:", "http://ipc.localhost"}},
+      // The Linux shell answers the page through a script message handler, not
+      // through a local origin, so only ipc: is listed here.
+      {"connect-src", {"ipc:"}},
       {"img-src", {"'self'", "data:"}},
       {"font-src", {"'self'", "data:"}},
       {"style-src", {"'self'", "'unsafe-inline'"}},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/shell/page_assets.hpp"
@@ -37,8 +38,15 @@ shell::Context generated_context_thread() { return generated_context(shell::page
 [[noreturn]] void run(std::vector<std::string> args) {
   bool automation = std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--automation") != args.end();
 
+  // Downloads live in a folder of our own; what an earlier run left there
+  // (a transfer cut short, an update never installed) goes now.
+  const auto downloads = update_download_dir(APP_IDENTIFIER);
+  clear_update_leftovers(downloads);
+  shell::UpdaterPluginOptions updater;
+  updater.download_dir = downloads;
+
   shell::Builder builder;
-  builder.plugin(shell::make_updater_plugin())
+  builder.plugin(shell::make_updater_plugin(std::move(updater)))
       .plugin(shell::make_process_plugin())
       .manage(std::make_shared<Engine>())
       .invoke_handler(invoke_handler)

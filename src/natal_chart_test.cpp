@@ -3,11 +3,15 @@
 // rules, argument reading, and the engine's load-once, retry and poison rules.
 #include "src/natal_chart.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -374,6 +378,30 @@ TEST(Engine, MissingFileIsReportedFirstAndTheNextRequestRetries) {
 
   // Once loaded, the file is not looked at again.
   fs::remove(dir.path / "de441-1800-2200.ephem");
+  EXPECT_TRUE(app::natal_chart(engine, resolver_in(dir.path), moscow()));
+}
+
+TEST(Engine, AFifoUnderTheFileNameIsRefusedAndReplacingItWorks) {
+  TempDir dir;
+  const fs::path path = dir.path / "de441-1800-2200.ephem";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  app::Engine engine;
+  auto pending = std::async(std::launch::async, [&] { return app::natal_chart(engine, resolver_in(dir.path), moscow()); });
+  if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // unblock, then fail
+    pending.wait();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the chart request blocked on the FIFO";
+  }
+  auto got = pending.get();
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "Не удалось открыть файл эфемерид: opening DE441 data at " + path.string() +
+                             ": JPL: Io(\"not a regular file\")");
+  EXPECT_FALSE(engine.loaded());
+
+  // The lock was given back: the next request, with the real file, is served.
+  fs::remove(path);
+  fs::create_symlink(EPHEMERIS, path);
   EXPECT_TRUE(app::natal_chart(engine, resolver_in(dir.path), moscow()));
 }
 

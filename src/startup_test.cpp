@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "src/context.hpp"
@@ -61,7 +67,7 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
   EXPECT_EQ(std::tuple(w.width, w.height, w.min_width, w.min_height), std::tuple(1280, 860, 900, 640));
   EXPECT_TRUE(w.icon.starts_with("<svg"));
   EXPECT_EQ(shell::csp_text(c.csp),
-            "default-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self' data:; "
+            "default-src 'self'; connect-src ipc:; img-src 'self' data:; "
             "font-src 'self' data:; style-src 'self' 'unsafe-inline'");
   EXPECT_EQ(c.assets.size(), 1u);
   for (std::string_view op : {"check", "download", "install", "download_and_install"}) {
@@ -73,4 +79,79 @@ TEST(GeneratedContext, HoldsTheBuiltInConfiguration) {
   ASSERT_EQ(c.updater.endpoints.size(), 1u);
   EXPECT_TRUE(c.updater.endpoints[0].starts_with("https://"));
   EXPECT_TRUE(c.updater.endpoints[0].ends_with("/sites/default/files/downloads/desktop/latest.json"));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::string t = (fs::temp_directory_path() / "tellavor-startup-XXXXXX").string();
+    path = ::mkdtemp(t.data());
+  }
+  ~Scratch() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(UpdateLeftovers, OnlyOurOwnFilesGo) {
+  Scratch s;
+  const fs::path dir = s.path / "updates";
+  fs::create_directory(dir);
+  const fs::path outside = s.path / "keep-target";
+  std::ofstream(outside) << "precious";
+  fs::create_directory(s.path / "keep-dir");
+  std::ofstream(s.path / "keep-dir" / "tellavor-update-Inside") << "x";
+
+  const std::vector<std::string> removed = {"tellavor-update-AbC123", "tellavor-update-zzzzzz",
+                                            "tellavor-update-000000"};
+  for (const auto& n : removed) std::ofstream(dir / n) << "partial download";
+  // Other names, a link of our pattern (its target stays), a folder of our pattern.
+  for (const char* n : {"tellavor-update-AbC12", "tellavor-update-AbC1234", "tellavor-update-Ab_123",
+                        "tellavor-update-", "tellavor-install-AbC123", "Tellavor-update-AbC123", "notes.txt"}) {
+    std::ofstream(dir / n) << "not ours";
+  }
+  fs::create_symlink(outside, dir / "tellavor-update-LnK123");
+  fs::create_symlink(s.path / "keep-dir", dir / "tellavor-update-LnKdir");
+  fs::create_directory(dir / "tellavor-update-DiR123");
+  std::ofstream(dir / "tellavor-update-DiR123" / "tellavor-update-Nested") << "x";
+
+  EXPECT_EQ(app::clear_update_leftovers(dir), removed.size());
+  for (const auto& n : removed) EXPECT_FALSE(fs::exists(fs::symlink_status(dir / n))) << n;
+  std::size_t left = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++left;
+  }
+  EXPECT_EQ(left, 10u);
+  EXPECT_TRUE(fs::is_symlink(dir / "tellavor-update-LnK123"));
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(fs::exists(s.path / "keep-dir" / "tellavor-update-Inside"));
+  EXPECT_TRUE(fs::exists(dir / "tellavor-update-DiR123" / "tellavor-update-Nested"));
+
+  // A missing folder is no fault, and a folder reached through a link is not entered.
+  EXPECT_EQ(app::clear_update_leftovers(s.path / "missing"), 0u);
+  std::ofstream(dir / "tellavor-update-Again1") << "x";
+  fs::create_directory_symlink(dir, s.path / "linked");
+  EXPECT_EQ(app::clear_update_leftovers(s.path / "linked"), 0u);
+  EXPECT_TRUE(fs::exists(dir / "tellavor-update-Again1"));
+}
+
+TEST(UpdateLeftovers, TheDownloadFolderIsUnderTheUsersCache) {
+  const char* saved_xdg = std::getenv("XDG_CACHE_HOME");
+  const char* saved_home = std::getenv("HOME");
+  const std::string xdg = saved_xdg ? saved_xdg : "", home = saved_home ? saved_home : "";
+  ::setenv("XDG_CACHE_HOME", "/x/cache", 1);
+  ::setenv("HOME", "/h/user", 1);
+  EXPECT_EQ(app::update_download_dir(app::APP_IDENTIFIER), fs::path("/x/cache/com.tellavor.desktop/updates"));
+  ::setenv("XDG_CACHE_HOME", "", 1);
+  EXPECT_EQ(app::update_download_dir(app::APP_IDENTIFIER), fs::path("/h/user/.cache/com.tellavor.desktop/updates"));
+  ::unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(app::user_cache_dir(), fs::path("/h/user/.cache"));
+  if (saved_xdg) ::setenv("XDG_CACHE_HOME", xdg.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  if (!saved_home) ::unsetenv("HOME");
 }

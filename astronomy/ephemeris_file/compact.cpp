@@ -160,10 +160,18 @@ std::expected<CompactEphemeris, JplError> load_compact(const std::string& path) 
 
 std::expected<CompactEphemeris, JplError> load_compact(const std::string& path,
                                                        const SourceDigests& digests) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer
+  // (forever, with the caller's lock held). Only a regular file is read, and
+  // its reads are made blocking again.
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (file.fd < 0) return std::unexpected(os_error(errno));
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return std::unexpected(os_error(errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(JplError::io("not a regular file"));
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::unexpected(os_error(errno));
+  }
   const auto size = static_cast<std::uint64_t>(info.st_size);
 
   CompactLayout layout = expected_compact_layout(FULL_RANGE_START, FULL_RANGE_END, digests);

@@ -2,13 +2,18 @@
 // of states, on files written by the test with known quadratics per entry.
 #include "astronomy/ephemeris_file/compact.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 
 #include "astronomy/ephemeris_file/testing/compact_writer.hpp"
@@ -236,6 +241,29 @@ TEST(LoadCompact, DirectoryIsIo) {
   EXPECT_TRUE(loaded.error().kind == JplError::Kind::Io ||
               loaded.error() == JplError::invalid_kernel("compact length"))
       << debug_form(loaded.error());
+}
+
+TEST(LoadCompact, NonRegularFilesAreRefusedWithoutWaiting) {
+  // A FIFO under the file's name used to block the open until a writer came.
+  const std::string dir = testing::scratch_directory("compact-fifo");
+  const std::string fifo = dir + "/de441-1800-2200.ephem";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null"), dir}) {
+    SCOPED_TRACE(path);
+    auto pending = std::async(std::launch::async, [&] { return load_compact(path); });
+    if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Release the blocked open so the test can report instead of hanging.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      ADD_FAILURE() << "load_compact blocked";
+      pending.wait();
+      if (writer >= 0) ::close(writer);
+      continue;
+    }
+    const auto loaded = pending.get();
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(), JplError::io("not a regular file")) << debug_form(loaded.error());
+  }
+  fs::remove_all(dir);
 }
 
 TEST(LoadCompact, FullLayout) {

@@ -52,6 +52,26 @@ struct Args {
   }
 };
 
+// A page's time-out: absent or null takes the default; anything else must be
+// a whole number of milliseconds from 1 to 2^53 - 1 (the page's safe integers).
+// libcurl reads 0 as "no time-out", so a zero or negative one would let a
+// stalled server hold a worker until the program closes.
+std::expected<long, std::string> timeout_arg(const Args& args, long fallback, std::string_view command) {
+  const json::Value* v = args.get("timeout");
+  if (!v || v->kind == json::Value::Kind::Null) return fallback;
+  constexpr std::uint64_t MAX_SAFE = (std::uint64_t{1} << 53) - 1;
+  if (v->kind == json::Value::Kind::Number) {
+    const auto& n = v->number;
+    if (n.kind == json::Number::Kind::Unsigned && n.u >= 1 && n.u <= MAX_SAFE) return static_cast<long>(n.u);
+    if (n.kind == json::Number::Kind::Float && n.f >= 1 && n.f <= static_cast<double>(MAX_SAFE) &&
+        n.f == static_cast<double>(static_cast<std::int64_t>(n.f))) {
+      return static_cast<long>(n.f);
+    }
+  }
+  return std::unexpected(
+      invalid_args("timeout", command, "expected a positive whole number of milliseconds"));
+}
+
 // An update found by a check, held in the shell's resource table until the
 // page closes it; its downloaded file goes with it.
 struct HeldUpdate final : Resource {
@@ -118,24 +138,27 @@ class UpdaterPlugin final : public Plugin {
     if (!updater_) return call.responder.reject(std::string("the updater is not set up"));
     const std::string& op = call.operation;
     AppHandle* app = call.app;
+    const std::string command = "plugin:updater|" + op;
     if (op == "check") {
-      long timeout = static_cast<long>(args.integer("timeout").value_or(DEFAULT_CHECK_TIMEOUT_MS));
-      app->runtime().spawn([updater = updater_, app, timeout, r = std::move(call.responder)]() mutable {
+      auto timeout = timeout_arg(args, DEFAULT_CHECK_TIMEOUT_MS, command);
+      if (!timeout) return call.responder.reject(timeout.error());
+      app->runtime().spawn([updater = updater_, app, timeout = *timeout, r = std::move(call.responder)]() mutable {
         r.respond(check(*updater, *app, timeout));
       });
       return;
     }
     if (op != "download" && op != "download_and_install" && op != "install") {
-      return call.responder.reject(command_not_found("plugin:updater|" + op));
+      return call.responder.reject(command_not_found(command));
     }
     auto rid = args.integer("rid");
     if (!rid) return call.responder.reject(std::string("missing update handle `rid`"));
     if (op == "download" || op == "download_and_install") {
       // The page names its event channel `onEvent`; `channel` is read too.
       std::string channel = args.text("onEvent").value_or(args.text("channel").value_or(""));
-      long timeout = static_cast<long>(args.integer("timeout").value_or(DEFAULT_DOWNLOAD_TIMEOUT_MS));
+      auto timeout = timeout_arg(args, DEFAULT_DOWNLOAD_TIMEOUT_MS, command);
+      if (!timeout) return call.responder.reject(timeout.error());
       bool and_install = op == "download_and_install";
-      app->runtime().spawn([updater = updater_, app, rid = *rid, channel, timeout, and_install,
+      app->runtime().spawn([updater = updater_, app, rid = *rid, channel, timeout = *timeout, and_install,
                             target = install_target(), control = call.control,
                             r = std::move(call.responder)]() mutable {
         auto emit = [&](std::string payload) { control->emit(channel, std::move(payload)); };

@@ -117,6 +117,38 @@ TEST(UpdaterPlugin, CheckDownloadInstallClose) {
   fs::remove_all(dir);
 }
 
+TEST(UpdaterPlugin, TimeOutsThatAreNotPositiveWholeNumbersAreRefused) {
+  TlsServer server;
+  MinisignMaker maker;
+  server.route("/latest.json",
+               TlsServer::answer(R"({"version":"0.5.0","platforms":{"linux-x86_64":{"url":")" + server.url("/f") +
+                                 R"(","signature":")" + base64(maker.sign("x")) + R"("}}})"));
+  auto plugin = shell::make_updater_plugin({server.ca_file().string(), {}, "/nonexistent/tellavor"});
+  shell::Context context;
+  context.identity.version = "0.4.1";
+  context.updater.endpoints = {server.url("/latest.json")};
+  context.updater.pubkey = maker.key_setting();
+  ASSERT_TRUE(plugin->setup(context));
+  shell::AppHandle app({}, [] { return std::expected<fs::path, std::string>("/"); }, 2);
+  FakeControl control;
+  auto found = call(*plugin, app, control, "check", R"({"timeout":null})");  // null: the default
+  ASSERT_TRUE(found && found->starts_with(R"({"rid":1,)")) << (found ? *found : found.error());
+  const int requests = server.requests();
+
+  for (const char* op : {"check", "download", "download_and_install"}) {
+    for (const char* timeout : {"0", "-1", "0.5", "1.5", "-0.0", "1e300", "9007199254740992", R"("5000")", "true",
+                                "[]", "{}"}) {
+      SCOPED_TRACE(std::string(op) + " " + timeout);
+      auto got = call(*plugin, app, control, op, std::string(R"({"rid":1,"onEvent":"c","timeout":)") + timeout + "}");
+      EXPECT_EQ(got, shell::Answer(std::unexpected("invalid args `timeout` for command `plugin:updater|" +
+                                                   std::string(op) +
+                                                   "`: expected a positive whole number of milliseconds")));
+    }
+  }
+  EXPECT_EQ(server.requests(), requests) << "a refused time-out reaches no server";
+  EXPECT_TRUE(call(*plugin, app, control, "check", R"({"timeout":1e3})")) << "a whole number in exponent form";
+}
+
 TEST(ProcessPlugin, ExitAndRestartAskTheShell) {
   auto plugin = shell::make_process_plugin();
   shell::AppHandle app({}, [] { return std::expected<fs::path, std::string>("/"); }, 1);

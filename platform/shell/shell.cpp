@@ -14,6 +14,7 @@
 
 #include "platform/shell/assets.hpp"
 #include "platform/shell/events.hpp"
+#include "platform/shell/js_text.hpp"
 #include "platform/shell/plugins.hpp"
 
 namespace tellavor::platform::shell {
@@ -40,11 +41,11 @@ struct PendingReply {
 gboolean deliver_reply(gpointer data) {
   auto* p = static_cast<PendingReply*>(data);
   if (p->answer) {
-    JSCValue* v = jsc_value_new_string(p->js, p->answer->c_str());
+    JSCValue* v = js_new_string(p->js, *p->answer);
     webkit_script_message_reply_return_value(p->reply, v);
     g_object_unref(v);
   } else {
-    webkit_script_message_reply_return_error_message(p->reply, p->answer.error().c_str());
+    webkit_script_message_reply_return_error_message(p->reply, page_error_text(p->answer.error()).c_str());
   }
   return G_SOURCE_REMOVE;
 }
@@ -65,20 +66,6 @@ Responder page_responder(WebKitScriptMessageReply* reply, JSCContext* js) {
     auto* p = new PendingReply{reply, js, std::move(answer)};
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver_reply, p, free_reply);
   });
-}
-
-std::string js_string_property(JSCValue* object, const char* name, bool* present) {
-  *present = false;
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  if (v && jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
-    *present = true;
-  }
-  if (v) g_object_unref(v);
-  return out;
 }
 
 std::string js_args_json(JSCValue* object) {
@@ -202,13 +189,13 @@ struct App::Impl final : ShellControl {
       responder.reject("invalid call: expected an object {cmd, args}");
       return TRUE;
     }
-    bool has_cmd = false;
-    std::string cmd = js_string_property(message, "cmd", &has_cmd);
-    if (!has_cmd) {
+    // The whole name, NULs included, so that only the exact name matches.
+    std::optional<std::string> cmd = js_string_property(message, "cmd");
+    if (!cmd) {
       responder.reject("invalid call: `cmd` must be a string");
       return TRUE;
     }
-    self->dispatch(std::move(cmd), js_args_json(message), std::move(responder));
+    self->dispatch(std::move(*cmd), js_args_json(message), std::move(responder));
     return TRUE;
   }
 

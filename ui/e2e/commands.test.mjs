@@ -54,6 +54,15 @@ test('an unknown command is answered by the shell', async () => {
   assert.deepEqual(await session.invoke('plugin:nothing|x', {}), { error: 'Command plugin:nothing|x not found' });
 });
 
+test('a command name is compared whole, past a NUL character', async () => {
+  assert.deepEqual(await session.invoke('natal_chart\u0000zzz', { input: moscow }),
+    { error: 'Command natal_chart\\u0000zzz not found' });
+  assert.deepEqual(await session.invoke('search_places\u0000', { query: 'москва' }),
+    { error: 'Command search_places\\u0000 not found' });
+  assert.deepEqual(await session.invoke('plugin:updater|check\u0000x', { timeout: 2000 }),
+    { error: 'updater.check\\u0000x not allowed' });
+});
+
 test('malformed arguments reject with the shell text', async () => {
   const { name, ...noName } = moscow;
   assert.deepEqual(await session.invoke('natal_chart', { input: noName }),

@@ -129,6 +129,18 @@ test('the policy refuses other origins and eval, and allows inline styles', asyn
   assert.deepEqual(requests, []);
 });
 
+test('the policy keeps the page off the local ipc.localhost origin', async () => {
+  // Whatever listens on that origin's port, the policy refuses the request
+  // before it is made, and says which directive did.
+  const got = await session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     let violated = null;
+     document.addEventListener('securitypolicyviolation', (e) => { violated = e.violatedDirective; });
+     fetch('http://ipc.localhost/').then(() => 'ran', () => 'refused')
+       .then((fetched) => setTimeout(() => done({ fetched, violated }), 100));`);
+  assert.deepEqual(got, { fetched: 'refused', violated: 'connect-src' });
+});
+
 test('navigation away from the built-in origin and new windows are refused', async () => {
   await session.execute(`window.location.href = arguments[0] + '/page'; return null;`, [origin]);
   await new Promise((r) => setTimeout(r, 300));

@@ -1,6 +1,6 @@
 // Fuzz target for the JSON reader and render_chart_document: any input must come back
 // as a value or as located failures, never as a crash, a hang or a sanitizer report.
-// Built by build.sh (libFuzzer), not by the default build.
+// Built by fuzz/build.sh (libFuzzer), not by the default build.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -17,7 +17,14 @@ struct HttpOptions {
   long timeout_ms = 15000;
   std::string ca_file;  // extra trust anchors (tests only); empty: the system's
   std::stop_token stop;  // a stop request ends the transfer early
+  // Largest body accepted, 0 for no limit: an announced length above it is
+  // refused before any of the body is read, and a body that grows past it is
+  // cut off before the piece that would cross it is handed over.
+  std::uint64_t max_bytes = 0;
 };
+
+// "256 MiB" for whole mebibytes, else "N bytes".
+std::string size_text(std::uint64_t bytes);
 
 // Called once before the first piece, with Content-Length when announced.
 using HttpStart = std::function<void(std::optional<std::uint64_t> content_length)>;

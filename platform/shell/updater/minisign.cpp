@@ -2,10 +2,14 @@
 // prehashed signatures, Ed25519 (crypto_sign_verify_detached) for all checks.
 #include "platform/shell/updater/minisign.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace tellavor::platform::shell {
@@ -122,25 +126,56 @@ std::expected<void, std::string> verify_minisign_file(const MinisignKey& key, co
     return std::unexpected("the update is signed with key " + hex_id(sig.key_id) + ", expected " +
                            hex_id(key.key_id));
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + path.string());
-  std::vector<unsigned char> message;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::unexpected("cannot read " + path.string());
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::unexpected("cannot read " + path.string());
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::vector<unsigned char> digest;
+  const unsigned char* message = nullptr;
+  std::size_t message_size = 0;
+  void* mapped = MAP_FAILED;
   if (sig.prehashed) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<char> buf(1 << 16);
-    while (in) {
-      in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-      crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buf.data()),
-                                static_cast<unsigned long long>(in.gcount()));
+    std::vector<unsigned char> buf(1 << 16);
+    for (;;) {
+      ssize_t n = ::read(fd, buf.data(), buf.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return std::unexpected("cannot read " + path.string());
+      }
+      if (n == 0) break;
+      crypto_generichash_update(&state, buf.data(), static_cast<unsigned long long>(n));
     }
-    message.resize(crypto_generichash_BYTES_MAX);
-    crypto_generichash_final(&state, message.data(), message.size());
+    digest.resize(crypto_generichash_BYTES_MAX);
+    crypto_generichash_final(&state, digest.data(), digest.size());
+    message = digest.data();
+    message_size = digest.size();
+  } else if (size > 0) {
+    // The legacy form signs the file itself: map it rather than copy it, so a
+    // large update costs page cache, not the program's own memory.
+    mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+      ::close(fd);
+      return std::unexpected("cannot read " + path.string());
+    }
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    message = static_cast<const unsigned char*>(mapped);
+    message_size = size;
   } else {
-    message.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    static const unsigned char nothing = 0;
+    message = &nothing;
   }
-  if (in.bad()) return std::unexpected("cannot read " + path.string());
-  if (crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(), key.public_key.data()) != 0) {
+  ::close(fd);
+  const bool matches =
+      crypto_sign_verify_detached(sig.signature.data(), message, message_size, key.public_key.data()) == 0;
+  if (mapped != MAP_FAILED) ::munmap(mapped, size);
+  if (!matches) {
     return std::unexpected(std::string("the update's signature does not match"));
   }
   std::vector<unsigned char> global(sig.signature.begin(), sig.signature.end());

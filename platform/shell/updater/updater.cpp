@@ -12,6 +12,10 @@
 #include "platform/shell/updater/minisign.hpp"
 #include "platform/shell/updater/semver.hpp"
 
+#ifndef TELLAVOR_UPDATE_MAX_BYTES
+#define TELLAVOR_UPDATE_MAX_BYTES 268435456
+#endif
+
 namespace tellavor::platform::shell {
 
 namespace {
@@ -56,6 +60,34 @@ bool write_all(int fd, const char* data, std::size_t n) {
 }
 
 }  // namespace
+
+std::uint64_t default_max_download_bytes() {
+  static_assert(TELLAVOR_UPDATE_MAX_BYTES > 0, "the download limit must be positive");
+  return static_cast<std::uint64_t>(TELLAVOR_UPDATE_MAX_BYTES);
+}
+
+std::expected<void, std::string> prepare_private_dir(const std::filesystem::path& dir) {
+  if (dir.empty()) return std::unexpected(std::string("no download folder"));
+  std::filesystem::path so_far;
+  for (const auto& part : dir) {
+    so_far /= part;
+    if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
+      return std::unexpected("cannot create the download folder " + so_far.string() + ": " + errno_text());
+    }
+  }
+  // The last folder itself must not be a link, nor someone else's, nor open to others.
+  struct stat info {};
+  if (::lstat(dir.c_str(), &info) != 0) {
+    return std::unexpected("cannot create the download folder " + dir.string() + ": " + errno_text());
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+    return std::unexpected("the download folder " + dir.string() + " is not a folder of our own");
+  }
+  if ((info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
+    return std::unexpected("cannot close the download folder " + dir.string() + " to others: " + errno_text());
+  }
+  return {};
+}
 
 std::expected<std::optional<Update>, std::string> read_manifest(std::string_view text, std::string_view current,
                                                                 std::string_view target) {
@@ -128,15 +160,21 @@ std::expected<std::filesystem::path, std::string> Updater::download(
   if (!sig) return std::unexpected(sig.error());
 
   std::error_code ec;
-  std::filesystem::path dir = config_.download_dir.empty() ? std::filesystem::temp_directory_path(ec)
-                                                           : config_.download_dir;
-  if (ec) return std::unexpected("no temporary folder: " + ec.message());
-  std::string name = (dir / "tellavor-update-XXXXXX").string();
+  std::filesystem::path dir = config_.download_dir;
+  if (dir.empty()) {
+    dir = std::filesystem::temp_directory_path(ec);
+    if (ec) return std::unexpected("no temporary folder: " + ec.message());
+  } else if (auto ready = prepare_private_dir(dir); !ready) {
+    return std::unexpected(ready.error());
+  }
+  std::string name = (dir / DOWNLOAD_NAME_PATTERN).string();
   int fd = ::mkstemp(name.data());
   if (fd < 0) return std::unexpected("cannot create the download file: " + errno_text());
   std::filesystem::path path(name);
   bool write_failed = false;
-  auto got = https_get(update.url, HttpOptions{timeout_ms, config_.ca_file, stop}, on_start, [&](std::string_view piece) {
+  const std::uint64_t cap = config_.max_download_bytes ? config_.max_download_bytes : default_max_download_bytes();
+  auto got = https_get(update.url, HttpOptions{timeout_ms, config_.ca_file, stop, cap}, on_start,
+                       [&](std::string_view piece) {
     if (!write_all(fd, piece.data(), piece.size())) {
       write_failed = true;
       return false;

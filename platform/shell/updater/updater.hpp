@@ -32,7 +32,18 @@ struct UpdaterConfig {
   std::string target = std::string(UPDATE_TARGET);
   std::string ca_file;                 // tests only: extra trust anchors for the loopback server
   std::filesystem::path download_dir;  // empty: the system's temporary folder
+  std::uint64_t max_download_bytes = 0;  // 0: the build's limit, default_max_download_bytes()
 };
+
+// The build's limit on the size of a download (TELLAVOR_UPDATE_MAX_BYTES, 256 MiB by default).
+std::uint64_t default_max_download_bytes();
+
+// Downloads are named after this pattern, the six X made unique by mkstemp.
+inline constexpr std::string_view DOWNLOAD_NAME_PATTERN = "tellavor-update-XXXXXX";
+
+// Makes `dir` (and any missing folder above it) with mode 0700 and checks that
+// it is a real folder of our own, closed to others, before files go into it.
+std::expected<void, std::string> prepare_private_dir(const std::filesystem::path& dir);
 
 struct Update {
   std::string version;

@@ -191,6 +191,90 @@ TEST_F(UpdaterTest, BadSignaturesDeleteTheFile) {
   EXPECT_EQ(downloads_.entries(), 0u);
 }
 
+TEST_F(UpdaterTest, DownloadsAboveTheLimitAreRefusedAndDeleted) {
+  struct Case {
+    std::string what;
+    bool with_length;
+    std::uint64_t limit;
+    std::string want;  // a part of the error text; empty: the download succeeds
+  };
+  const std::uint64_t n = payload_.size();
+  const std::vector<Case> cases = {
+      {"announced above the limit", true, n - 1,
+       "the download announces 300000 bytes, more than the limit of 299999 bytes"},
+      {"grows past the limit", false, n - 1, "the download grew past the limit of 299999 bytes"},
+      {"exactly the limit, announced", true, n, ""},
+      {"exactly the limit, not announced", false, n, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.route("/f", TlsServer::answer(payload_, c.with_length));
+    shell::UpdaterConfig config = updater().config();
+    config.max_download_bytes = c.limit;
+    shell::Update u;
+    u.url = server_.url("/f");
+    u.signature = maker_.sign(payload_, false);  // legacy: the whole file is signed
+    bool started = false;
+    std::uint64_t received = 0;
+    auto file = shell::Updater(config).download(
+        u, 5000, [&](std::optional<std::uint64_t>) { started = true; }, [&](std::size_t k) { received += k; });
+    if (c.want.empty()) {
+      ASSERT_TRUE(file) << file.error();
+      EXPECT_EQ(received, n);
+      fs::remove(*file);
+      continue;
+    }
+    ASSERT_FALSE(file);
+    EXPECT_NE(file.error().find(c.want), std::string::npos) << file.error();
+    EXPECT_LE(received, c.limit);
+    if (c.with_length) {
+      EXPECT_FALSE(started) << "refused before any of the body is read";
+      EXPECT_EQ(received, 0u);
+    }
+    EXPECT_EQ(downloads_.entries(), 0u) << "the partial file is gone";
+  }
+}
+
+TEST_F(UpdaterTest, DownloadsGoIntoAPrivateFolderMadeOnDemand) {
+  server_.route("/f", TlsServer::answer(payload_));
+  shell::UpdaterConfig config = updater().config();
+  config.download_dir = downloads_.path / "cache" / "com.tellavor.desktop" / "updates";
+  shell::Update u;
+  u.url = server_.url("/f");
+  u.signature = maker_.sign(payload_);
+  auto file = shell::Updater(config).download(u, 5000, nullptr, nullptr);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->parent_path(), config.download_dir);
+  EXPECT_TRUE(file->filename().string().starts_with("tellavor-update-"));
+  for (fs::path p = config.download_dir; p != downloads_.path; p = p.parent_path()) {
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+}
+
+TEST(PreparePrivateDir, ClosesAnOpenFolderAndRefusesLinksAndFiles) {
+  ScratchDir dir;
+  fs::path open = dir.path / "open";
+  fs::create_directory(open);
+  ::chmod(open.c_str(), 0755);
+  ASSERT_TRUE(shell::prepare_private_dir(open));
+  struct stat st {};
+  ::stat(open.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  fs::create_directory_symlink(open, dir.path / "link");
+  std::ofstream(dir.path / "file") << "x";
+  for (const char* name : {"link", "file"}) {
+    auto got = shell::prepare_private_dir(dir.path / name);
+    ASSERT_FALSE(got) << name;
+    EXPECT_NE(got.error().find("is not a folder of our own"), std::string::npos) << got.error();
+  }
+  auto under_file = shell::prepare_private_dir(dir.path / "file" / "sub");
+  ASSERT_FALSE(under_file);
+  EXPECT_TRUE(under_file.error().starts_with("cannot create the download folder")) << under_file.error();
+}
+
 TEST_F(UpdaterTest, AStopRequestEndsADownloadEarly) {
   server_.route("/f", TlsServer::answer(payload_), 4000);
   shell::Update u;
