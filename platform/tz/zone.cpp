@@ -206,6 +206,9 @@ ZoneOffset Zone::offset_at(std::int64_t utc_seconds) const {
 }
 
 LocalOffsets Zone::local_offsets(std::int64_t local_seconds) const {
+  // Seconds this near the ends of the 64-bit range name no civil time; pulling them in
+  // keeps the window and the offset arithmetic below from overflowing.
+  local_seconds = std::clamp(local_seconds, MIN_TIME + MAX_OFFSET_SPAN, MAX_TIME - MAX_OFFSET_SPAN);
   LocalOffsets out;
   visit_periods(local_seconds - MAX_OFFSET_SPAN, local_seconds + MAX_OFFSET_SPAN,
                 [&](std::int64_t start, std::int64_t end, const ZoneOffset& off) {

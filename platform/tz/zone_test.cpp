@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -78,6 +80,16 @@ TEST(Zone, LocalTimesGiveNoneOneOrTwoOffsetsInTimeOrder) {
       EXPECT_EQ(got.items[i].utc_offset, c.want[i].offset) << where;
       EXPECT_EQ(got.items[i].abbreviation, c.want[i].abbreviation) << where;
     }
+  }
+}
+
+TEST(Zone, LocalSecondsAtTheEndsOfTheRangeStayDefined) {
+  // The sanitizer build turns any overflow in the lookup window into a failure.
+  const auto zone = find_zone("America/New_York");
+  ASSERT_TRUE(zone);
+  for (std::int64_t s : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+    const LocalOffsets found = zone->local_offsets(s);
+    EXPECT_EQ(found.count, 1u) << s;
   }
 }
 
