@@ -276,8 +276,8 @@ TEST(GoldenNumbers, OrientationOnAscendant) {
   const ChartLayout l = layout_of(ink_oriented(), w);
   // The ascendant (123.5) is at the left; 0 Aries at screen angle 236.5.
   const CuspLine& asc = (*l.wheels[0].cusp_lines)[0];
-  EXPECT_EQ(asc.axis, 0);
-  EXPECT_EQ(asc.end, 0);
+  EXPECT_EQ(asc.axis, CuspAxis::Ascendant);
+  EXPECT_EQ(asc.end, CuspEnd::Arrowhead);
   EXPECT_EQ(asc.to.x, 300 - 324);
   EXPECT_EQ(asc.to.y, 300);
   EXPECT_LT(asc.tip.x, asc.to.x);

@@ -291,24 +291,24 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
     if (wheel.cusp_lines) {
       svg.open("g").attr("id", "houses" + suffix).attr("fill", "none").start();
       for (const CuspLine& line : *wheel.cusp_lines) {
-        const std::string_view stroke = line.axis == 0   ? theme.asc_axis_stroke
-                                        : line.axis == 1 ? theme.mc_axis_stroke
+        const std::string_view stroke = line.axis == CuspAxis::Ascendant   ? theme.asc_axis_stroke
+                                        : line.axis == CuspAxis::Midheaven ? theme.mc_axis_stroke
                                                          : theme.cusp_stroke;
-        const double width = line.axis == 2 ? theme.cusp_width : theme.axis_width;
+        const double width = line.axis == CuspAxis::House ? theme.cusp_width : theme.axis_width;
         svg.open("g").attr("stroke", stroke).attr("stroke-width", shortest(width)).start();
-        const bool dashed = line.axis == 1 && theme.mc_axis_dash.has_value();
+        const bool dashed = line.axis == CuspAxis::Midheaven && theme.mc_axis_dash.has_value();
         if (dashed) svg.open("g").attr("stroke-dasharray", *theme.mc_axis_dash).start();
         svg.open("line").point("x1", "y1", line.from).point("x2", "y2", line.to).end();
         if (dashed) {
           svg.close("g");
-        } else if (line.axis == 2 && (line.band_from.x != line.band_to.x ||
+        } else if (line.axis == CuspAxis::House && (line.band_from.x != line.band_to.x ||
                                       line.band_from.y != line.band_to.y) &&
                    theme.cusp_band_stroke != theme.cusp_stroke) {
           svg.open("g").attr("stroke", theme.cusp_band_stroke).start();
           svg.open("line").point("x1", "y1", line.band_from).point("x2", "y2", line.band_to).end();
           svg.close("g");
         }
-        if (line.end == 0) {
+        if (line.end == CuspEnd::Arrowhead) {
           std::string d = "M ";
           append_numbers(d, {line.tip.x, line.tip.y});
           d.append(" L ");
@@ -317,7 +317,7 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
           append_numbers(d, {line.corner_b.x, line.corner_b.y});
           d.append(" Z");
           svg.open("path").attr("d", d).attr("stroke", "none").attr("fill", stroke).end();
-        } else if (line.end == 1) {
+        } else if (line.end == CuspEnd::Dot) {
           svg.open("circle").point("cx", "cy", line.dot_centre).num("r", line.dot_radius).end();
         }
         svg.close("g");

@@ -146,10 +146,10 @@ Point place_glyph(Point a, Point b, std::span<const Point> placed,
   for (const WheelLayout& wheel : wheels) {
     if (!wheel.cusp_lines) continue;
     for (const CuspLine& line : *wheel.cusp_lines) {
-      if (line.end == 1) {
+      if (line.end == CuspEnd::Dot) {
         add_disc_interval(intervals, f, line.dot_centre,
                           line.dot_radius + theme.axis_width * 0.5 + g);
-      } else if (line.end == 0) {
+      } else if (line.end == CuspEnd::Arrowhead) {
         add_arrowhead_interval(intervals, f, line, g);
       }
     }

@@ -267,7 +267,7 @@ ChartLayout layout_chart(const RenderChart& chart, const ChartTheme& theme) {
         m = 84.0;
       } else {
         bool marked = false;
-        for (const CuspLine& line : *w.cusp_lines) marked = marked || line.end != 2;
+        for (const CuspLine& line : *w.cusp_lines) marked = marked || line.end != CuspEnd::Plain;
         m = marked ? 37.0 : 20.0;
       }
     }
