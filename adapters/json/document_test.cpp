@@ -407,6 +407,28 @@ TEST(RenderChartDocument, AcceptedForms) {
   }
 }
 
+// Each wheel's text and keyword properties reach the drawing as their own kind: ref,
+// house system, node and Lilith in the description, the label in the legend.
+TEST(RenderChartDocument, WheelPropertiesReachTheDrawing) {
+  struct Keywords {
+    const char* node;
+    const char* lilith;
+  };
+  for (const Keywords k : {Keywords{"true", "osculating"}, Keywords{"mean", "mean"}}) {
+    SCOPED_TRACE(k.node);
+    const std::string doc =
+        std::string(R"({"version":1,"charts":[{"label":"Natal","ref":"R1","house_system":"koch","node":")") +
+        k.node + R"(","lilith":")" + k.lilith + R"(","bodies":[]},{"label":"Transit","bodies":[]}]})";
+    auto r = render_chart_document(doc, std::nullopt);
+    ASSERT_TRUE(r.has_value()) << r.error()[0].message;
+    const std::string desc = std::string("<desc>Ring 1: ref R1, house-system koch, node ") + k.node +
+                             ", lilith " + k.lilith + "</desc>";
+    EXPECT_NE(r->find(desc), std::string::npos) << *r;
+    EXPECT_NE(r->find(">Natal</text>"), std::string::npos);
+    EXPECT_NE(r->find(">Transit</text>"), std::string::npos);
+  }
+}
+
 // Every chart the engine can write renders, with and without houses and texts.
 TEST(RenderChartDocument, EngineDocumentsRender) {
   astronomy::NatalChart chart;

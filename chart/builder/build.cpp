@@ -5,11 +5,10 @@
 
 #include "chart/aspects.hpp"
 #include "chart/builder/builder.hpp"
+#include "chart/builder/field_at.hpp"
 
 namespace tellavor::chart {
 namespace {
-
-constexpr FieldRef at(PathField field) { return FieldRef{field, 0}; }
 
 const BodyPlacement* find_placement(const WheelSpec& wheel, ChartBody body) {
   for (const BodyPlacement& p : wheel.placements) {
