@@ -419,7 +419,11 @@ void write_wheel(Svg& svg, const ChartLayout& layout, std::size_t index, const C
     id_suffix.append(std::to_string(index + 1));
     svg.open("g").id("ring", id_suffix).attr("stroke", theme.circle_stroke)
         .num("stroke-width", theme.circle_width).start();
-    svg.open("circle").point("cx", "cy", layout.centre).num("r", wheel.ring_radius).attr("fill", "none").end();
+    svg.open("circle")
+        .point("cx", "cy", layout.centre)
+        .num("r", wheel.ring_radius)
+        .attr("fill", "none")
+        .end();
     svg.close("g");
   }
   if (wheel.cusp_lines) write_houses(svg, wheel, id_suffix, theme);

@@ -202,7 +202,8 @@ std::expected<void, DocumentErrors> Conversion::wheel(const Wheel& w, std::size_
   } else if (i < DEFAULT_WHEEL_IDS.size()) {
     id = DEFAULT_WHEEL_IDS[i];
   }
-  chart::WheelBuilder& wheel_builder = builder_.wheel(builder_.declare_wheel(id, std::move(title), add(path)));
+  const std::size_t index = builder_.declare_wheel(id, std::move(title), add(path));
+  chart::WheelBuilder& wheel_builder = builder_.wheel(index);
 
   if (auto done = wheel_properties(w, path, wheel_builder); !done) return done;
   if (auto done = wheel_angles(w, path, wheel_builder); !done) return done;

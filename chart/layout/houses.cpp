@@ -49,8 +49,8 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
                                angle, orientation);
       const Point unit = polar(1.0, angle, orientation);
       // The unit vector across the axis.
-      const double ox = unit.y - kCentre;
-      const double oy = kCentre - unit.x;
+      const double ox = unit.y - CENTRE;
+      const double oy = CENTRE - unit.x;
       half.corner_a = Point{base.x - theme.arrow_half_width * ox, base.y - theme.arrow_half_width * oy};
       half.corner_b = Point{base.x + theme.arrow_half_width * ox, base.y + theme.arrow_half_width * oy};
     } else {
@@ -75,8 +75,12 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
     drawn_axis_points.push_back(&opposite);
   };
 
-  if (wheel.asc && visibility.asc_dsc) add_axis(*wheel.asc, CuspAxis::Ascendant, ANGLE_LABELS[0], ANGLE_LABELS[1], opposites[0]);
-  if (wheel.mc && visibility.mc_ic) add_axis(*wheel.mc, CuspAxis::Midheaven, ANGLE_LABELS[2], ANGLE_LABELS[3], opposites[1]);
+  if (wheel.asc && visibility.asc_dsc) {
+    add_axis(*wheel.asc, CuspAxis::Ascendant, ANGLE_LABELS[0], ANGLE_LABELS[1], opposites[0]);
+  }
+  if (wheel.mc && visibility.mc_ic) {
+    add_axis(*wheel.mc, CuspAxis::Midheaven, ANGLE_LABELS[2], ANGLE_LABELS[3], opposites[1]);
+  }
 
   if (!wheel.cusps || !visibility.houses) return;
   for (std::size_t k = 0; k < 12; ++k) {
