@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "chart/geometry.hpp"
+#include "chart/longitude.hpp"
 #include "chart/themes.hpp"
 
 namespace tellavor::chart {
