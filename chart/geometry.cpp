@@ -74,7 +74,7 @@ Point polar_point(double radius, double angle) {
     case 2: sin_a = -sin_r; cos_a = -cos_r; break;
     default: sin_a = -cos_r; cos_a = sin_r; break;
   }
-  return Point{kCentre - cos_a * radius, sin_a * radius + kCentre};
+  return Point{CENTRE - cos_a * radius, sin_a * radius + CENTRE};
 }
 
 bool total_order_less(double a, double b) {

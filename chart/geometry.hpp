@@ -17,7 +17,7 @@ struct Point {
 };
 
 // The centre of the 600 x 600 drawing square.
-inline constexpr double kCentre = 300.0;
+inline constexpr double CENTRE = 300.0;
 
 // Euclidean distance between two points.
 double distance(Point a, Point b);

@@ -8,49 +8,7 @@
 #include "chart/themes.hpp"
 
 namespace tellavor::chart {
-
-AspectOptions clone_aspect_options(const AspectOptions& options) {
-  AspectOptions copy;
-  copy.kinds = options.kinds;
-  copy.default_orb = options.default_orb;
-  copy.orbs = options.orbs;
-  return copy;
-}
-
-Longitude clone_longitude(const Longitude& longitude) {
-  Longitude copy;
-  copy.fraction = longitude.fraction;
-  copy.arcseconds = longitude.arcseconds;
-  copy.degrees = longitude.degrees;
-  copy.arc_minutes = longitude.arc_minutes;
-  return copy;
-}
-
 namespace {
-
-RenderChart copy_chart(const ChartSpec& chart) {
-  RenderChart copy;
-  copy.orientation = chart.orientation;
-  copy.title = chart.title;
-  copy.theme = chart.theme;
-  copy.canvas = chart.canvas;
-  copy.options = clone_aspect_options(chart.options);
-  copy.visibility = chart.visibility;
-  copy.layers.reserve(chart.layers.size());
-  for (const AspectLayer& layer : chart.layers) {
-    AspectLayer l;
-    l.lines = layer.lines;
-    l.options = clone_aspect_options(layer.options);
-    l.wheel_a = layer.wheel_a;
-    l.wheel_b = layer.wheel_b;
-    l.mode = layer.mode;
-    copy.layers.push_back(std::move(l));
-  }
-  copy.wheels = chart.wheels;  // every field is a value: the copy is deep
-  copy.aspects = chart.aspects;
-  copy.display_title = chart.display_title;
-  return copy;
-}
 
 bool is_positive_integer_text(std::string_view text) {
   if (text.empty()) return false;
@@ -84,7 +42,7 @@ std::expected<std::string, RenderError> render_chart(const ChartSpec& chart) {
                            : theme_by_name(std::nullopt);
   if (!theme) return fail(std::move(theme.error()));
 
-  RenderChart work = copy_chart(chart);
+  RenderChart work{chart};  // every field is a value: the copy is deep
 
   if (work.orientation.kind == ChartOrientation::Kind::Asc) {
     const std::uint64_t i = work.orientation.wheel;
@@ -92,7 +50,7 @@ std::expected<std::string, RenderError> render_chart(const ChartSpec& chart) {
     WheelSpec& wheel = work.wheels[i];
     if (!wheel.asc) {
       if (!wheel.cusps) return fail("orient asc requires ASC or H1 in chart '" + wheel.name + "'");
-      wheel.asc = clone_longitude((*wheel.cusps)[0]);
+      wheel.asc = (*wheel.cusps)[0];
       wheel.asc_from_cusps = true;
     }
   }

@@ -23,10 +23,6 @@ std::expected<std::string, RenderError> render_chart(const ChartSpec& chart);
 std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
                                                    const ChartTheme& theme);
 
-// Deep copies used for the render entry's working chart.
-AspectOptions clone_aspect_options(const AspectOptions& options);
-Longitude clone_longitude(const Longitude& longitude);
-
 // Appends x rounded to hundredths (x * 100 rounded half away from zero), with
 // trailing fraction zeros dropped: 300, -50, 2.8, 0.65, -0.01. NaN prints 0.
 void fmt_svg_number(std::string& out, double x);

@@ -132,7 +132,7 @@ ChartSpec deferred_dot_masked() {
   return chart;
 }
 
-const GoldenCase kCases[] = {
+const GoldenCase CASES[] = {
     {"deferred-dot-masked", deferred_dot_masked},
     {"natal-tellavor", testing::natal_chart},
     {"natal-iris-no-houses", natal_no_houses},
@@ -188,7 +188,7 @@ TEST_P(Golden, MatchesFile) {
   EXPECT_TRUE(want == *svg) << c.name << ": " << first_difference(want, *svg);
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, Golden, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Charts, Golden, ::testing::ValuesIn(CASES),
                          [](const auto& info) {
                            std::string n = info.param.name;
                            for (char& ch : n) {
@@ -203,7 +203,7 @@ TEST(GoldenTools, WellFormedAndRenderable) {
   if (std::system("command -v xmllint >/dev/null 2>&1 && command -v rsvg-convert >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "xmllint or rsvg-convert not installed";
   }
-  for (const GoldenCase& c : kCases) {
+  for (const GoldenCase& c : CASES) {
     const std::string path = golden_path(c.name);
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
     EXPECT_EQ(std::system(("rsvg-convert '" + path + "' >/dev/null").c_str()), 0) << path;
@@ -276,8 +276,8 @@ TEST(GoldenNumbers, OrientationOnAscendant) {
   const ChartLayout l = layout_of(ink_oriented(), w);
   // The ascendant (123.5) is at the left; 0 Aries at screen angle 236.5.
   const CuspLine& asc = (*l.wheels[0].cusp_lines)[0];
-  EXPECT_EQ(asc.axis, 0);
-  EXPECT_EQ(asc.end, 0);
+  EXPECT_EQ(asc.axis, CuspAxis::Ascendant);
+  EXPECT_EQ(asc.end, CuspEnd::Arrowhead);
   EXPECT_EQ(asc.to.x, 300 - 324);
   EXPECT_EQ(asc.to.y, 300);
   EXPECT_LT(asc.tip.x, asc.to.x);

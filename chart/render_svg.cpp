@@ -3,6 +3,7 @@
 // in a fixed order) so that equal charts always give the same bytes.
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@
 namespace tellavor::chart {
 namespace {
 
-constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
+constexpr std::string_view SVG_NAMESPACE = "http://www.w3.org/2000/svg";
 
 // Small append helpers: every attribute is " name=\"value\"".
 class Svg {
@@ -32,6 +33,14 @@ class Svg {
     out_.append(name);
     out_.append("=\"");
     out_.append(value);
+    out_.push_back('"');
+    return *this;
+  }
+  // ` id="{base}{suffix}"`, written in two parts.
+  Svg& id(std::string_view base, std::string_view suffix) {
+    out_.append(" id=\"");
+    out_.append(base);
+    out_.append(suffix);
     out_.push_back('"');
     return *this;
   }
@@ -173,39 +182,32 @@ void write_numbered_dot(Svg& svg, Point p, std::string_view colour, std::size_t 
   svg.open("text").num("x", p.x + 4.0).num("y", p.y + 4.0).content(std::to_string(number), "text");
 }
 
-}  // namespace
-
-std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
-                                                   const ChartTheme& theme) {
+// Ring accents and placements, checked before anything is written.
+std::optional<RenderError> check_wheels(const RenderChart& chart) {
   for (const WheelSpec& wheel : chart.wheels) {
-    if (wheel.accent && !is_hex_colour(*wheel.accent)) {
-      return std::unexpected(RenderError{"invalid ring accent"});
-    }
+    if (wheel.accent && !is_hex_colour(*wheel.accent)) return RenderError{"invalid ring accent"};
     bool seen[BODY_COUNT] = {};
     for (const BodyPlacement& p : wheel.placements) {
-      const auto b = static_cast<std::size_t>(p.body);
-      if (seen[b]) {
-        return std::unexpected(
-            RenderError{"duplicate placement for '" + std::string(body_code(p.body)) + "'"});
+      const auto index = static_cast<std::size_t>(p.body);
+      if (seen[index]) {
+        std::string message = "duplicate placement for '";
+        message.append(body_code(p.body));
+        message.push_back('\'');
+        return RenderError{std::move(message)};
       }
-      seen[b] = true;
+      seen[index] = true;
     }
   }
+  return std::nullopt;
+}
 
-  const ChartLayout layout = layout_chart(chart, theme);
-  const std::size_t wheel_count = layout.wheels.size();
-  const bool several = wheel_count > 1;
-  const Point c = layout.centre;
-
-  std::string out;
-  out.reserve(several ? 120000 : 60000);
-  Svg svg(out);
-
-  // 1-4: root, title, description, background.
+// The root element's opening tag, the title, the description and the background.
+void write_frame(Svg& svg, const RenderChart& chart, const ChartLayout& layout,
+                 const ChartTheme& theme) {
   std::string view_box;
   append_numbers(view_box, {layout.view_box[0], layout.view_box[1], layout.view_box[2],
                             layout.view_box[3]});
-  svg.open("svg").attr("xmlns", kSvgNamespace).attr("viewBox", view_box);
+  svg.open("svg").attr("xmlns", SVG_NAMESPACE).attr("viewBox", view_box);
   if (chart.canvas) {
     svg.attr("width", *chart.canvas).attr("height", *chart.canvas);
   } else {
@@ -232,8 +234,12 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
         .attr("fill", *theme.background_fill)
         .end();
   }
+}
 
-  // 5-10: the zodiac band, sign sectors, rings, sign glyphs, ticks.
+// The zodiac band: its fill, the sign sectors, the band's rings and sector
+// borders, the sign glyphs and the degree ticks.
+void write_zodiac(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) {
+  const Point c = layout.centre;
   svg.open("circle").point("cx", "cy", c).num("r", layout.band_outer).attr("fill", theme.band_fill).end();
   if (theme.sign_fills) {
     for (const SignSector& s : layout.sectors) {
@@ -277,253 +283,292 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
     svg.open("line").point("x1", "y1", t.outer).point("x2", "y2", t.inner).end();
   }
   svg.close("g");
+}
 
-  // 11: the wheels.
-  for (std::size_t i = 0; i < wheel_count; ++i) {
-    const WheelLayout& wheel = layout.wheels[i];
-    const std::string suffix = several ? "-" + std::to_string(i + 1) : std::string();
-    if (several) {
-      svg.open("g").attr("id", "ring" + suffix).attr("stroke", theme.circle_stroke)
-          .num("stroke-width", theme.circle_width).start();
-      svg.open("circle").point("cx", "cy", c).num("r", wheel.ring_radius).attr("fill", "none").end();
-      svg.close("g");
+// One axis half or cusp in its own stroke group, with its band part, arrowhead or dot.
+void write_cusp_line(Svg& svg, const CuspLine& line, const ChartTheme& theme) {
+  const std::string_view stroke = line.axis == CuspAxis::Ascendant   ? theme.asc_axis_stroke
+                                  : line.axis == CuspAxis::Midheaven ? theme.mc_axis_stroke
+                                                                     : theme.cusp_stroke;
+  const double width = line.axis == CuspAxis::House ? theme.cusp_width : theme.axis_width;
+  svg.open("g").attr("stroke", stroke).attr("stroke-width", shortest(width)).start();
+  const bool dashed = line.axis == CuspAxis::Midheaven && theme.mc_axis_dash.has_value();
+  if (dashed) svg.open("g").attr("stroke-dasharray", *theme.mc_axis_dash).start();
+  svg.open("line").point("x1", "y1", line.from).point("x2", "y2", line.to).end();
+  if (dashed) {
+    svg.close("g");
+  } else if (line.axis == CuspAxis::House &&
+             (line.band_from.x != line.band_to.x || line.band_from.y != line.band_to.y) &&
+             theme.cusp_band_stroke != theme.cusp_stroke) {
+    svg.open("g").attr("stroke", theme.cusp_band_stroke).start();
+    svg.open("line").point("x1", "y1", line.band_from).point("x2", "y2", line.band_to).end();
+    svg.close("g");
+  }
+  if (line.end == CuspEnd::Arrowhead) {
+    std::string d = "M ";
+    append_numbers(d, {line.tip.x, line.tip.y});
+    d.append(" L ");
+    append_numbers(d, {line.corner_a.x, line.corner_a.y});
+    d.append(" L ");
+    append_numbers(d, {line.corner_b.x, line.corner_b.y});
+    d.append(" Z");
+    svg.open("path").attr("d", d).attr("stroke", "none").attr("fill", stroke).end();
+  } else if (line.end == CuspEnd::Dot) {
+    svg.open("circle").point("cx", "cy", line.dot_centre).num("r", line.dot_radius).end();
+  }
+  svg.close("g");
+}
+
+// The wheel's axes and cusps, then its house and axis labels with their degree.
+void write_houses(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix,
+                  const ChartTheme& theme) {
+  svg.open("g").id("houses", id_suffix).attr("fill", "none").start();
+  for (const CuspLine& line : *wheel.cusp_lines) write_cusp_line(svg, line, theme);
+  svg.open("g")
+      .attr("fill", theme.house_label_fill)
+      .attr("font-family", theme.font_family)
+      .num("font-size", theme.house_label_size)
+      .attr("text-anchor", "middle")
+      .start();
+  const std::string superscript_size = number_text(theme.degree_superscript_size);
+  for (const HouseLabel& label : wheel.house_labels) {
+    std::string body(label.text);
+    body.append("<tspan font-size=\"");
+    body.append(superscript_size);
+    body.append("\" baseline-shift=\"5\">");
+    body.append(std::to_string(label.degree_in_sign));
+    body.append("</tspan>");
+    svg.open("text").point("x", "y", label.point).content(body, "text");
+  }
+  svg.close("g");
+  svg.close("g");
+}
+
+// The wheel's leader curves, body glyphs, degree labels and retrograde marks.
+void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix,
+                  const ChartTheme& theme) {
+  svg.open("g").attr("stroke", wheel.leader_colour).num("stroke-width", theme.leader_width).start();
+  for (const PlacedBody& body : wheel.bodies) {
+    std::string d = "M ";
+    append_numbers(d, {body.leader_start.x, body.leader_start.y});
+    d.append(" Q ");
+    append_numbers(d, {body.leader_control.x, body.leader_control.y, body.leader_end.x,
+                       body.leader_end.y});
+    svg.open("path").attr("fill", "none").attr("d", d).end();
+  }
+  svg.close("g");
+  svg.open("g")
+      .id("planets", id_suffix)
+      .attr("fill", "none")
+      .attr("stroke", theme.body_glyph_stroke)
+      .num("stroke-width", theme.body_glyph_width / theme.body_glyph_scale)
+      .attr("stroke-linecap", "round")
+      .attr("stroke-linejoin", "round")
+      .start();
+  for (const PlacedBody& body : wheel.bodies) {
+    const std::string transform = transform_of(body.glyph_point, theme.body_glyph_scale);
+    const ChartBody glyph = body.placement->body;
+    if (glyph == ChartBody::Lilith) {
+      svg.open("path")
+          .attr("transform", transform)
+          .attr("d", LILITH_GLYPH.crescent)
+          .attr("fill", theme.body_glyph_stroke)
+          .attr("stroke", "none")
+          .end();
     }
-    if (wheel.cusp_lines) {
-      svg.open("g").attr("id", "houses" + suffix).attr("fill", "none").start();
-      for (const CuspLine& line : *wheel.cusp_lines) {
-        const std::string_view stroke = line.axis == 0   ? theme.asc_axis_stroke
-                                        : line.axis == 1 ? theme.mc_axis_stroke
-                                                         : theme.cusp_stroke;
-        const double width = line.axis == 2 ? theme.cusp_width : theme.axis_width;
-        svg.open("g").attr("stroke", stroke).attr("stroke-width", shortest(width)).start();
-        const bool dashed = line.axis == 1 && theme.mc_axis_dash.has_value();
-        if (dashed) svg.open("g").attr("stroke-dasharray", *theme.mc_axis_dash).start();
-        svg.open("line").point("x1", "y1", line.from).point("x2", "y2", line.to).end();
-        if (dashed) {
-          svg.close("g");
-        } else if (line.axis == 2 && (line.band_from.x != line.band_to.x ||
-                                      line.band_from.y != line.band_to.y) &&
-                   theme.cusp_band_stroke != theme.cusp_stroke) {
-          svg.open("g").attr("stroke", theme.cusp_band_stroke).start();
-          svg.open("line").point("x1", "y1", line.band_from).point("x2", "y2", line.band_to).end();
-          svg.close("g");
-        }
-        if (line.end == 0) {
-          std::string d = "M ";
-          append_numbers(d, {line.tip.x, line.tip.y});
-          d.append(" L ");
-          append_numbers(d, {line.corner_a.x, line.corner_a.y});
-          d.append(" L ");
-          append_numbers(d, {line.corner_b.x, line.corner_b.y});
-          d.append(" Z");
-          svg.open("path").attr("d", d).attr("stroke", "none").attr("fill", stroke).end();
-        } else if (line.end == 1) {
-          svg.open("circle").point("cx", "cy", line.dot_centre).num("r", line.dot_radius).end();
-        }
-        svg.close("g");
-      }
-      svg.open("g")
-          .attr("fill", theme.house_label_fill)
-          .attr("font-family", theme.font_family)
-          .num("font-size", theme.house_label_size)
-          .attr("text-anchor", "middle")
-          .start();
-      const std::string superscript_size = number_text(theme.degree_superscript_size);
-      for (const HouseLabel& label : wheel.house_labels) {
-        std::string body(label.text);
-        body.append("<tspan font-size=\"");
-        body.append(superscript_size);
-        body.append("\" baseline-shift=\"5\">");
-        body.append(std::to_string(label.degree_in_sign));
-        body.append("</tspan>");
-        svg.open("text").point("x", "y", label.point).content(body, "text");
-      }
-      svg.close("g");
-      svg.close("g");
+    svg.open("path")
+        .attr("transform", transform)
+        .attr("d", body_glyph(static_cast<std::size_t>(glyph)))
+        .end();
+  }
+  svg.close("g");
+  svg.open("g")
+      .attr("fill", theme.degree_label_fill)
+      .attr("font-family", theme.font_family)
+      .num("font-size", theme.degree_label_size)
+      .attr("text-anchor", "middle")
+      .start();
+  for (const PlacedBody& body : wheel.bodies) {
+    if (body.show_label) {
+      const std::uint32_t minutes = body.placement->longitude.arc_minutes;
+      std::string label;
+      append_two_digits(label, (minutes % 1800) / 60);
+      label.append("\xC2\xB0");  // degree sign
+      append_two_digits(label, minutes % 60);
+      label.append("\xE2\x80\xB2");  // prime U+2032
+      svg.open("text")
+          .point("x", "y", body.label_point)
+          .num("textLength", theme.degree_label_length)
+          .attr("lengthAdjust", "spacingAndGlyphs")
+          .content(label, "text");
     }
-    if (!wheel.bodies.empty()) {
-      svg.open("g").attr("stroke", wheel.leader_colour).num("stroke-width", theme.leader_width).start();
-      for (const PlacedBody& body : wheel.bodies) {
-        std::string d = "M ";
-        append_numbers(d, {body.leader_start.x, body.leader_start.y});
-        d.append(" Q ");
-        append_numbers(d, {body.leader_control.x, body.leader_control.y, body.leader_end.x,
-                           body.leader_end.y});
-        svg.open("path").attr("fill", "none").attr("d", d).end();
-      }
-      svg.close("g");
-      svg.open("g")
-          .attr("id", "planets" + suffix)
-          .attr("fill", "none")
-          .attr("stroke", theme.body_glyph_stroke)
-          .num("stroke-width", theme.body_glyph_width / theme.body_glyph_scale)
-          .attr("stroke-linecap", "round")
-          .attr("stroke-linejoin", "round")
-          .start();
-      for (const PlacedBody& body : wheel.bodies) {
-        const std::string transform = transform_of(body.glyph_point, theme.body_glyph_scale);
-        const ChartBody which = body.placement->body;
-        if (which == ChartBody::Lilith) {
-          svg.open("path")
-              .attr("transform", transform)
-              .attr("d", LILITH_GLYPH.crescent)
-              .attr("fill", theme.body_glyph_stroke)
-              .attr("stroke", "none")
-              .end();
-        }
-        svg.open("path")
-            .attr("transform", transform)
-            .attr("d", body_glyph(static_cast<std::size_t>(which)))
-            .end();
-      }
-      svg.close("g");
-      svg.open("g")
-          .attr("fill", theme.degree_label_fill)
-          .attr("font-family", theme.font_family)
-          .num("font-size", theme.degree_label_size)
-          .attr("text-anchor", "middle")
-          .start();
-      for (const PlacedBody& body : wheel.bodies) {
-        if (body.show_label) {
-          const std::uint32_t a = body.placement->longitude.arc_minutes;
-          std::string label;
-          append_two_digits(label, (a % 1800) / 60);
-          label.append("\xC2\xB0");  // degree sign
-          append_two_digits(label, a % 60);
-          label.append("\xE2\x80\xB2");  // prime U+2032
-          svg.open("text")
-              .point("x", "y", body.label_point)
-              .num("textLength", theme.degree_label_length)
-              .attr("lengthAdjust", "spacingAndGlyphs")
-              .content(label, "text");
-        }
-        if (body.retrograde) {
-          svg.open("text").point("x", "y", body.retrograde_point).content("R", "text");
-        }
-      }
-      svg.close("g");
+    if (body.retrograde) {
+      svg.open("text").point("x", "y", body.retrograde_point).content("R", "text");
     }
   }
+  svg.close("g");
+}
 
-  // 12: the aspect circle.
+// One wheel: its ring circle (several wheels), houses and bodies. With several
+// wheels the element ids carry the wheel's number ("houses-2").
+void write_wheel(Svg& svg, const ChartLayout& layout, std::size_t index, const ChartTheme& theme) {
+  const WheelLayout& wheel = layout.wheels[index];
+  std::string id_suffix;
+  if (layout.wheels.size() > 1) {
+    id_suffix.push_back('-');
+    id_suffix.append(std::to_string(index + 1));
+    svg.open("g").id("ring", id_suffix).attr("stroke", theme.circle_stroke)
+        .num("stroke-width", theme.circle_width).start();
+    svg.open("circle")
+        .point("cx", "cy", layout.centre)
+        .num("r", wheel.ring_radius)
+        .attr("fill", "none")
+        .end();
+    svg.close("g");
+  }
+  if (wheel.cusp_lines) write_houses(svg, wheel, id_suffix, theme);
+  if (!wheel.bodies.empty()) write_bodies(svg, wheel, id_suffix, theme);
+}
+
+void write_aspect_circle(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) {
   svg.open("circle")
-      .point("cx", "cy", c)
+      .point("cx", "cy", layout.centre)
       .num("r", layout.aspect_radius)
       .attr("fill", "none")
       .attr("stroke", theme.circle_stroke)
       .num("stroke-width", theme.circle_width)
       .end();
+}
 
-  // 13: aspects.
-  if (layout.aspect_lines) {
-    const auto& lines = *layout.aspect_lines;
-    svg.open("g").attr("id", "aspects").num("stroke-width", theme.aspect_width).start();
-    const bool masked = wheel_count == 1 && layout.wheels[0].cusp_lines.has_value();
-    if (masked) svg.open("g").attr("mask", "url(#aspect-gaps)").start();
-    std::vector<Dot> deferred;
-    auto dot = [&](Point centre, double radius, std::string_view colour) {
-      const double reach = radius + theme.glyph_gap_radius;
-      for (const AspectLine& other : lines) {
-        if (!other.has_line) continue;
-        const double dx = other.glyph_point.x - centre.x;
-        const double dy = other.glyph_point.y - centre.y;
-        // The distance is at least either offset, so far glyphs skip the hypot.
-        if (std::fabs(dx) >= reach || std::fabs(dy) >= reach) continue;
-        if (std::hypot(dx, dy) < reach) {
-          deferred.push_back(Dot{centre, radius, colour});
-          return;
-        }
-      }
-      write_dot(svg, Dot{centre, radius, colour});
-    };
-    for (const AspectLine& line : lines) {
-      if (line.has_line) {
-        const AspectStyle style = style_of(line.kind, theme);
-        svg.open("line").point("x1", "y1", line.end_a).point("x2", "y2", *line.end_b)
-            .attr("stroke", style.colour);
-        if (style.dash) svg.attr("stroke-dasharray", *style.dash);
-        svg.end();
-        dot(line.end_a, theme.endpoint_dot_radius, style.colour);
-        dot(*line.end_b, theme.endpoint_dot_radius, style.colour);
-      } else {
-        dot(line.end_a, theme.conjunction_dot_radius, theme.trine_stroke);
+// The aspect lines with their end dots and conjunction dots, the gaps under the
+// glyphs (a mask on one wheel with houses, else filled discs), the glyphs, and
+// last the dots that a glyph's gap would have hidden.
+void write_aspects(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) {
+  const auto& lines = *layout.aspect_lines;
+  svg.open("g").attr("id", "aspects").num("stroke-width", theme.aspect_width).start();
+  const bool masked = layout.wheels.size() == 1 && layout.wheels[0].cusp_lines.has_value();
+  if (masked) svg.open("g").attr("mask", "url(#aspect-gaps)").start();
+  std::vector<Dot> deferred;
+  auto dot = [&](Point centre, double radius, std::string_view colour) {
+    const double reach = radius + theme.glyph_gap_radius;
+    for (const AspectLine& other : lines) {
+      if (!other.has_line) continue;
+      const double dx = other.glyph_point.x - centre.x;
+      const double dy = other.glyph_point.y - centre.y;
+      // The distance is at least either offset, so far glyphs skip the hypot.
+      if (std::fabs(dx) >= reach || std::fabs(dy) >= reach) continue;
+      if (std::hypot(dx, dy) < reach) {
+        deferred.push_back(Dot{centre, radius, colour});
+        return;
       }
     }
-    if (masked) {
-      svg.close("g");
-      svg.open("mask")
-          .attr("id", "aspect-gaps")
-          .attr("maskUnits", "userSpaceOnUse")
-          .attr("x", "0")
-          .attr("y", "0")
-          .num("width", layout.mask_size)
-          .num("height", layout.mask_size)
-          .start();
-      svg.open("rect").num("width", layout.mask_size).num("height", layout.mask_size)
-          .attr("fill", "white").end();
-    }
-    for (const AspectLine& line : lines) {
-      if (!line.has_line) continue;
-      svg.open("circle")
-          .point("cx", "cy", line.glyph_point)
-          .num("r", theme.glyph_gap_radius)
-          .attr("fill", masked ? std::string_view("black") : theme.gap_fill)
-          .end();
-    }
-    if (masked) svg.close("mask");
-    const double glyph_width = theme.aspect_glyph_width / theme.aspect_glyph_scale;
-    for (const AspectLine& line : lines) {
-      if (!line.has_line) continue;
+    write_dot(svg, Dot{centre, radius, colour});
+  };
+  for (const AspectLine& line : lines) {
+    if (line.has_line) {
       const AspectStyle style = style_of(line.kind, theme);
-      svg.open("path")
-          .attr("transform", transform_of(line.glyph_point, theme.aspect_glyph_scale))
-          .attr("d", ASPECT_GLYPHS[kind_angle(line.kind) / 30])
-          .attr("fill", "none")
-          .attr("stroke", style.colour)
-          .num("stroke-width", glyph_width)
-          .attr("stroke-linecap", "round")
-          .attr("stroke-linejoin", "round")
-          .end();
+      svg.open("line").point("x1", "y1", line.end_a).point("x2", "y2", *line.end_b)
+          .attr("stroke", style.colour);
+      if (style.dash) svg.attr("stroke-dasharray", *style.dash);
+      svg.end();
+      dot(line.end_a, theme.endpoint_dot_radius, style.colour);
+      dot(*line.end_b, theme.endpoint_dot_radius, style.colour);
+    } else {
+      dot(line.end_a, theme.conjunction_dot_radius, theme.trine_stroke);
     }
-    for (const Dot& d : deferred) write_dot(svg, d);
-    svg.close("g");
   }
-
-  // 14: tags, markers, badges and the legend (several wheels).
-  if (several) {
-    svg.open("g")
-        .attr("fill", theme.degree_label_fill)
-        .attr("font-family", theme.font_family)
-        .attr("font-size", "12")
-        .attr("text-anchor", "middle")
+  if (masked) {
+    svg.close("g");
+    svg.open("mask")
+        .attr("id", "aspect-gaps")
+        .attr("maskUnits", "userSpaceOnUse")
+        .attr("x", "0")
+        .attr("y", "0")
+        .num("width", layout.mask_size)
+        .num("height", layout.mask_size)
         .start();
-    for (const LineTag& tag : layout.line_tags) {
-      svg.open("circle").point("cx", "cy", tag.point).attr("r", "6.5").attr("fill", theme.gap_fill).end();
-      svg.open("text").num("x", tag.point.x).num("y", tag.point.y + 4.0)
-          .content(std::to_string(tag.wheel + 1), "text");
-    }
-    for (const AspectMarker& marker : layout.endpoint_markers) {
-      write_numbered_dot(svg, marker.point, layout.wheels[marker.wheel].colour, marker.wheel + 1);
-    }
-    for (std::size_t i = 0; i < wheel_count; ++i) {
-      const WheelLayout& wheel = layout.wheels[i];
-      write_numbered_dot(svg, wheel.badge.value_or(Point{}), wheel.colour, i + 1);
-    }
-    svg.open("g").attr("id", "legend").start();
-    for (std::size_t i = 0; i < wheel_count; ++i) {
-      const WheelLayout& wheel = layout.wheels[i];
-      const Point row{layout.legend_origin.x,
-                      layout.legend_origin.y + 22.0 * static_cast<double>(i)};
-      write_numbered_dot(svg, row, wheel.colour, i + 1);
-      std::string label;
-      write_xml_escaped(label, wheel.legend_label);
-      svg.open("text").num("x", row.x + 16.0).num("y", row.y + 4.0).attr("text-anchor", "start")
-          .content(label, "text");
-    }
-    svg.close("g");
-    svg.close("g");
+    svg.open("rect").num("width", layout.mask_size).num("height", layout.mask_size)
+        .attr("fill", "white").end();
   }
+  for (const AspectLine& line : lines) {
+    if (!line.has_line) continue;
+    svg.open("circle")
+        .point("cx", "cy", line.glyph_point)
+        .num("r", theme.glyph_gap_radius)
+        .attr("fill", masked ? std::string_view("black") : theme.gap_fill)
+        .end();
+  }
+  if (masked) svg.close("mask");
+  const double glyph_width = theme.aspect_glyph_width / theme.aspect_glyph_scale;
+  for (const AspectLine& line : lines) {
+    if (!line.has_line) continue;
+    const AspectStyle style = style_of(line.kind, theme);
+    svg.open("path")
+        .attr("transform", transform_of(line.glyph_point, theme.aspect_glyph_scale))
+        .attr("d", ASPECT_GLYPHS[kind_angle(line.kind) / 30])
+        .attr("fill", "none")
+        .attr("stroke", style.colour)
+        .num("stroke-width", glyph_width)
+        .attr("stroke-linecap", "round")
+        .attr("stroke-linejoin", "round")
+        .end();
+  }
+  for (const Dot& d : deferred) write_dot(svg, d);
+  svg.close("g");
+}
 
+// Several wheels: the line tags, endpoint markers, ring badges and the legend rows.
+void write_legend(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) {
+  svg.open("g")
+      .attr("fill", theme.degree_label_fill)
+      .attr("font-family", theme.font_family)
+      .attr("font-size", "12")
+      .attr("text-anchor", "middle")
+      .start();
+  for (const LineTag& tag : layout.line_tags) {
+    svg.open("circle").point("cx", "cy", tag.point).attr("r", "6.5").attr("fill", theme.gap_fill).end();
+    svg.open("text").num("x", tag.point.x).num("y", tag.point.y + 4.0)
+        .content(std::to_string(tag.wheel + 1), "text");
+  }
+  for (const AspectMarker& marker : layout.endpoint_markers) {
+    write_numbered_dot(svg, marker.point, layout.wheels[marker.wheel].colour, marker.wheel + 1);
+  }
+  for (std::size_t i = 0; i < layout.wheels.size(); ++i) {
+    const WheelLayout& wheel = layout.wheels[i];
+    write_numbered_dot(svg, wheel.badge.value_or(Point{}), wheel.colour, i + 1);
+  }
+  svg.open("g").attr("id", "legend").start();
+  for (std::size_t i = 0; i < layout.wheels.size(); ++i) {
+    const WheelLayout& wheel = layout.wheels[i];
+    const Point row{layout.legend_origin.x, layout.legend_origin.y + 22.0 * static_cast<double>(i)};
+    write_numbered_dot(svg, row, wheel.colour, i + 1);
+    std::string label;
+    write_xml_escaped(label, wheel.legend_label);
+    svg.open("text").num("x", row.x + 16.0).num("y", row.y + 4.0).attr("text-anchor", "start")
+        .content(label, "text");
+  }
+  svg.close("g");
+  svg.close("g");
+}
+
+}  // namespace
+
+std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
+                                                   const ChartTheme& theme) {
+  if (auto fault = check_wheels(chart)) return std::unexpected(std::move(*fault));
+
+  const ChartLayout layout = layout_chart(chart, theme);
+  const bool several = layout.wheels.size() > 1;
+  std::string out;
+  out.reserve(several ? 120000 : 60000);
+  Svg svg(out);
+
+  write_frame(svg, chart, layout, theme);
+  write_zodiac(svg, layout, theme);
+  for (std::size_t i = 0; i < layout.wheels.size(); ++i) write_wheel(svg, layout, i, theme);
+  write_aspect_circle(svg, layout, theme);
+  if (layout.aspect_lines) write_aspects(svg, layout, theme);
+  if (several) write_legend(svg, layout, theme);
   svg.close("svg");
   return out;
 }

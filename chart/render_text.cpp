@@ -42,7 +42,7 @@ void fmt_svg_number(std::string& out, double x) {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at text[i] and its scalar value, or
 // 0 when the bytes there are not well-formed.
@@ -82,7 +82,7 @@ void write_xml_escaped(std::string& out, std::string_view text) {
     const std::size_t len = decode_utf8(text, i, cp);
     if (len == 0) {
       // A byte that starts no well-formed character stands for one bad character.
-      out.append(kReplacement);
+      out.append(REPLACEMENT);
       ++i;
       continue;
     }
@@ -97,7 +97,7 @@ void write_xml_escaped(std::string& out, std::string_view text) {
       case U'\r': out.push_back(static_cast<char>(cp)); break;
       default:
         if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) {
-          out.append(kReplacement);
+          out.append(REPLACEMENT);
         } else {
           out.append(text.substr(i, len));
         }

@@ -24,13 +24,44 @@ struct Flag {
   Visibility item;
   std::optional<bool> Display::*member;
 };
-constexpr std::array<Flag, 5> kFlags = {{
+constexpr std::array<Flag, 5> DISPLAY_FLAGS = {{
     {"houses", Visibility::Houses, &Display::houses},
     {"angles", Visibility::Angles, &Display::angles},
     {"asc_dsc", Visibility::AscDsc, &Display::asc_dsc},
     {"mc_ic", Visibility::McIc, &Display::mc_ic},
     {"labels", Visibility::Labels, &Display::labels},
 }};
+
+// A wheel's text property and the builder property it becomes.
+struct TextProperty {
+  std::optional<std::string> Wheel::*member;
+  std::string_view name;
+  chart::WheelProperty (*make)(std::string text);
+};
+constexpr std::array<TextProperty, 3> TEXT_PROPERTIES = {{
+    {&Wheel::label, "label",
+     [](std::string text) -> chart::WheelProperty { return chart::property::Label{std::move(text)}; }},
+    {&Wheel::ref, "ref",
+     [](std::string text) -> chart::WheelProperty { return chart::property::Reference{std::move(text)}; }},
+    {&Wheel::house_system, "house_system",
+     [](std::string text) -> chart::WheelProperty { return chart::property::HouseSystem{std::move(text)}; }},
+}};
+
+// A wheel's keyword that is either `true_word` or "mean" (the node, Lilith).
+struct MeanOrTrue {
+  std::optional<std::string> Wheel::*member;
+  std::string_view name;
+  std::string_view true_word;
+  chart::WheelProperty (*make)(bool is_true);
+};
+constexpr std::array<MeanOrTrue, 2> MEAN_OR_TRUE_PROPERTIES = {{
+    {&Wheel::node, "node", "true",
+     [](bool is_true) -> chart::WheelProperty { return chart::property::Node{is_true}; }},
+    {&Wheel::lilith, "lilith", "osculating",
+     [](bool is_true) -> chart::WheelProperty { return chart::property::Lilith{is_true}; }},
+}};
+
+constexpr std::array<std::string_view, 4> DEFAULT_WHEEL_IDS = {"A", "B", "C", "D"};
 
 std::string indexed(std::string_view base, std::size_t i) {
   std::string out(base);
@@ -51,11 +82,21 @@ class Conversion {
   }
   std::expected<void, DocumentErrors> settings(const Settings& s);
   std::expected<void, DocumentErrors> wheel(const Wheel& w, std::size_t i);
+  std::expected<void, DocumentErrors> wheel_properties(const Wheel& w, const std::string& path,
+                                                       chart::WheelBuilder& wheel_builder);
+  std::expected<void, DocumentErrors> wheel_angles(const Wheel& w, const std::string& path,
+                                                   chart::WheelBuilder& wheel_builder);
+  std::expected<void, DocumentErrors> wheel_houses(const Wheel& w, const std::string& path,
+                                                   chart::WheelBuilder& wheel_builder);
+  std::expected<void, DocumentErrors> wheel_bodies(const Wheel& w, const std::string& path,
+                                                   chart::WheelBuilder& wheel_builder);
   std::expected<void, DocumentErrors> layer(const Layer& l, std::size_t m);
   std::expected<chart::KindSelection, DocumentErrors> kinds(const Kinds& k, const std::string& p);
   // Calls `give(option, row)` for each orb entry in key order.
   template <class Give>
   std::expected<void, DocumentErrors> orbs(const Orbs& orbs, const std::string& p, Give give);
+
+  DocumentErrors render_errors(const std::vector<chart::BuilderError>& faults) const;
 
   std::vector<std::string> table_{"charts"};
   chart::ChartBuilder builder_{0};
@@ -125,7 +166,7 @@ std::expected<void, DocumentErrors> Conversion::settings(const Settings& s) {
     }
   }
   if (s.display) {
-    for (const auto& f : kFlags) {
+    for (const auto& f : DISPLAY_FLAGS) {
       const auto& v = (*s.display).*(f.member);
       if (!v) continue;
       builder_.apply_chart_setting(setting::Display{f.item, *v},
@@ -148,122 +189,131 @@ std::expected<void, DocumentErrors> Conversion::settings(const Settings& s) {
 }
 
 std::expected<void, DocumentErrors> Conversion::wheel(const Wheel& w, std::size_t i) {
-  namespace property = chart::property;
-  const std::string b = indexed("charts", i);
-
+  const std::string path = indexed("charts", i);
   std::optional<std::string> title;
   if (w.title) {
-    auto text = check_xml_text(*w.title, b + ".title");
+    auto text = check_xml_text(*w.title, path + ".title");
     if (!text) return std::unexpected(std::move(text.error()));
     title = std::move(*text);
   }
   std::optional<std::string_view> id;
-  static constexpr std::array<std::string_view, 4> kDefaultIds = {"A", "B", "C", "D"};
   if (w.id) {
     id = *w.id;
-  } else if (i < kDefaultIds.size()) {
-    id = kDefaultIds[i];
+  } else if (i < DEFAULT_WHEEL_IDS.size()) {
+    id = DEFAULT_WHEEL_IDS[i];
   }
-  const std::size_t index = builder_.declare_wheel(id, std::move(title), add(b));
-  const auto wb = [&]() -> chart::WheelBuilder& { return builder_.wheel(index); };
+  const std::size_t index = builder_.declare_wheel(id, std::move(title), add(path));
+  chart::WheelBuilder& wheel_builder = builder_.wheel(index);
 
+  if (auto done = wheel_properties(w, path, wheel_builder); !done) return done;
+  if (auto done = wheel_angles(w, path, wheel_builder); !done) return done;
+  if (auto done = wheel_houses(w, path, wheel_builder); !done) return done;
+  return wheel_bodies(w, path, wheel_builder);
+}
+
+std::expected<void, DocumentErrors> Conversion::wheel_properties(const Wheel& w,
+                                                                 const std::string& path,
+                                                                 chart::WheelBuilder& wheel_builder) {
+  namespace property = chart::property;
   if (w.accent) {
-    wb().set_wheel_property(property::Accent{*w.accent}, add(b + ".accent"));
+    wheel_builder.set_wheel_property(property::Accent{*w.accent}, add(path + ".accent"));
   }
-  struct TextProperty {
-    const std::optional<std::string>* value;
-    std::string_view name;
-    int which;
-  };
-  const std::array<TextProperty, 3> texts = {{
-      {&w.label, "label", 0}, {&w.ref, "ref", 1}, {&w.house_system, "house_system", 2}}};
-  for (const auto& t : texts) {
-    if (!*t.value) continue;
-    const std::string path = b + "." + std::string(t.name);
-    auto text = check_xml_text(**t.value, path);
+  for (const TextProperty& t : TEXT_PROPERTIES) {
+    const std::optional<std::string>& value = w.*(t.member);
+    if (!value) continue;
+    std::string item_path = path;
+    item_path.push_back('.');
+    item_path.append(t.name);
+    auto text = check_xml_text(*value, item_path);
     if (!text) return std::unexpected(std::move(text.error()));
-    chart::WheelProperty p;
-    if (t.which == 0) {
-      p = property::Label{std::move(*text)};
-    } else if (t.which == 1) {
-      p = property::Reference{std::move(*text)};
-    } else {
-      p = property::HouseSystem{std::move(*text)};
-    }
-    wb().set_wheel_property(p, add(path));
+    wheel_builder.set_wheel_property(t.make(std::move(*text)), add(std::move(item_path)));
   }
-  if (w.node) {
-    bool value;
-    if (*w.node == "true") {
-      value = true;
-    } else if (*w.node == "mean") {
-      value = false;
+  for (const MeanOrTrue& choice : MEAN_OR_TRUE_PROPERTIES) {
+    const std::optional<std::string>& value = w.*(choice.member);
+    if (!value) continue;
+    std::string item_path = path;
+    item_path.push_back('.');
+    item_path.append(choice.name);
+    bool is_true;
+    if (*value == choice.true_word) {
+      is_true = true;
+    } else if (*value == "mean") {
+      is_true = false;
     } else {
-      return std::unexpected(schema_error(b + ".node", "expected true or mean"));
+      std::string message = "expected ";
+      message.append(choice.true_word);
+      message.append(" or mean");
+      return std::unexpected(schema_error(std::move(item_path), std::move(message)));
     }
-    wb().set_wheel_property(property::Node{value}, add(b + ".node"));
-  }
-  if (w.lilith) {
-    bool value;
-    if (*w.lilith == "osculating") {
-      value = true;
-    } else if (*w.lilith == "mean") {
-      value = false;
-    } else {
-      return std::unexpected(schema_error(b + ".lilith", "expected osculating or mean"));
-    }
-    wb().set_wheel_property(property::Lilith{value}, add(b + ".lilith"));
+    wheel_builder.set_wheel_property(choice.make(is_true), add(std::move(item_path)));
   }
   if (w.display) {
-    for (const auto& f : kFlags) {
+    for (const auto& f : DISPLAY_FLAGS) {
       const auto& v = (*w.display).*(f.member);
       if (!v) continue;
-      wb().set_wheel_property(property::Display{f.item, *v},
-                              add(b + ".display." + std::string(f.name)));
+      wheel_builder.set_wheel_property(property::Display{f.item, *v},
+                               add(path + ".display." + std::string(f.name)));
     }
   }
+  return {};
+}
+
+std::expected<void, DocumentErrors> Conversion::wheel_angles(const Wheel& w, const std::string& path,
+                                                             chart::WheelBuilder& wheel_builder) {
   const std::array<std::pair<const std::optional<Position>*, chart::ChartAngle>, 2> angles = {
       {{&w.asc, chart::ChartAngle::Asc}, {&w.mc, chart::ChartAngle::Mc}}};
-  for (const auto& [pos, angle] : angles) {
-    if (!*pos) continue;
-    const std::string path = b + (angle == chart::ChartAngle::Asc ? ".asc" : ".mc");
-    auto lon = position_to_longitude(**pos, path);
+  for (const auto& [position, angle] : angles) {
+    if (!*position) continue;
+    const std::string angle_path = path + (angle == chart::ChartAngle::Asc ? ".asc" : ".mc");
+    auto lon = position_to_longitude(**position, angle_path);
     if (!lon) return std::unexpected(std::move(lon.error()));
-    wb().place_point(chart::AnglePoint{angle}, std::move(*lon), false, add(path));
+    wheel_builder.place_point(chart::AnglePoint{angle}, std::move(*lon), false, add(angle_path));
   }
-  if (w.houses) {
-    const auto& cusps = *w.houses;
-    if (cusps.size() != 6 && cusps.size() != 12) {
-      return std::unexpected(schema_error(b + ".houses", "expected 6 or 12 cusps"));
-    }
-    for (std::size_t k = 0; k < cusps.size(); ++k) {
-      const std::string path = indexed(b + ".houses", k);
-      auto lon = position_to_longitude(cusps[k], path);
-      if (!lon) return std::unexpected(std::move(lon.error()));
-      wb().place_point(chart::HousePoint{static_cast<std::uint8_t>(k + 1)}, std::move(*lon), false,
-                       add(path));
-    }
+  return {};
+}
+
+std::expected<void, DocumentErrors> Conversion::wheel_houses(const Wheel& w, const std::string& path,
+                                                             chart::WheelBuilder& wheel_builder) {
+  if (!w.houses) return {};
+  const auto& cusps = *w.houses;
+  const std::string houses_path = path + ".houses";
+  if (cusps.size() != 6 && cusps.size() != 12) {
+    return std::unexpected(schema_error(houses_path, "expected 6 or 12 cusps"));
   }
+  for (std::size_t k = 0; k < cusps.size(); ++k) {
+    const std::string cusp_path = indexed(houses_path, k);
+    auto lon = position_to_longitude(cusps[k], cusp_path);
+    if (!lon) return std::unexpected(std::move(lon.error()));
+    wheel_builder.place_point(chart::HousePoint{static_cast<std::uint8_t>(k + 1)}, std::move(*lon), false,
+                      add(cusp_path));
+  }
+  return {};
+}
+
+std::expected<void, DocumentErrors> Conversion::wheel_bodies(const Wheel& w, const std::string& path,
+                                                             chart::WheelBuilder& wheel_builder) {
+  const std::string bodies_path = path + ".bodies";
   for (std::size_t j = 0; j < w.bodies.size(); ++j) {
-    const Placement& p = w.bodies[j];
-    const std::string e = indexed(b + ".bodies", j);
-    const auto body = chart::body_by_name(p.body);
-    if (!body) return std::unexpected(schema_error(e + ".body", "unknown body"));
-    auto lon = position_to_longitude(p.lon, e + ".lon");
+    const Placement& placement = w.bodies[j];
+    const std::string body_path = indexed(bodies_path, j);
+    const auto body = chart::body_by_name(placement.body);
+    if (!body) return std::unexpected(schema_error(body_path + ".body", "unknown body"));
+    auto lon = position_to_longitude(placement.lon, body_path + ".lon");
     if (!lon) return std::unexpected(std::move(lon.error()));
-    wb().place_point(chart::BodyPoint{*body}, std::move(*lon), p.retrograde, add(e));
+    wheel_builder.place_point(chart::BodyPoint{*body}, std::move(*lon), placement.retrograde, add(body_path));
   }
   return {};
 }
 
 std::expected<void, DocumentErrors> Conversion::layer(const Layer& l, std::size_t m) {
-  const std::string a = indexed("aspects", m);
+  const std::string path = indexed("aspects", m);
   if (l.charts.size() != 1 && l.charts.size() != 2) {
-    return std::unexpected(schema_error(a + ".charts", "expected one or two IDs"));
+    return std::unexpected(schema_error(path + ".charts", "expected one or two IDs"));
   }
   std::optional<std::string_view> second;
   if (l.charts.size() == 2) second = l.charts[1];
-  chart::LayerBuilder& lb = builder_.declare_layer(l.charts[0], second, add(a + ".charts"));
+  chart::LayerBuilder& layer_builder =
+      builder_.declare_layer(l.charts[0], second, add(path + ".charts"));
 
   if (l.mode) {
     chart::LayerMode mode;
@@ -274,34 +324,58 @@ std::expected<void, DocumentErrors> Conversion::layer(const Layer& l, std::size_
     } else if (*l.mode == "off") {
       mode = chart::LayerMode::Off;
     } else {
-      return std::unexpected(schema_error(a + ".mode", "expected manual, auto or off"));
+      return std::unexpected(schema_error(path + ".mode", "expected manual, auto or off"));
     }
-    lb.set_layer_mode(mode, add(a + ".mode"));
+    layer_builder.set_layer_mode(mode, add(path + ".mode"));
   }
   if (l.kinds) {
-    auto selection = kinds(*l.kinds, a + ".kinds");
+    auto selection = kinds(*l.kinds, path + ".kinds");
     if (!selection) return std::unexpected(std::move(selection.error()));
-    lb.set_aspect_option(chart::AspectOption{chart::option::Kinds{std::move(*selection)}},
-                         add(a + ".kinds"));
+    layer_builder.set_aspect_option(
+        chart::AspectOption{chart::option::Kinds{std::move(*selection)}}, add(path + ".kinds"));
   }
   if (l.orbs) {
-    auto done = orbs(*l.orbs, a + ".orbs", [&](chart::AspectOption option, Span row) {
-      lb.set_aspect_option(option, row);
+    auto done = orbs(*l.orbs, path + ".orbs", [&](chart::AspectOption option, Span row) {
+      layer_builder.set_aspect_option(option, row);
     });
     if (!done) return done;
   }
   for (std::size_t k = 0; k < l.lines.size(); ++k) {
     const Line& line = l.lines[k];
-    const std::string base = indexed(a + ".lines", k);
+    const std::string line_path = indexed(path + ".lines", k);
     const auto from = chart::body_by_name(line.from);
-    if (!from) return std::unexpected(schema_error(base + ".from", "unknown body"));
+    if (!from) return std::unexpected(schema_error(line_path + ".from", "unknown body"));
     const auto kind = kind_from_document(line.kind);
-    if (!kind) return std::unexpected(schema_error(base + ".kind", "unknown aspect kind"));
+    if (!kind) return std::unexpected(schema_error(line_path + ".kind", "unknown aspect kind"));
     const auto to = chart::body_by_name(line.to);
-    if (!to) return std::unexpected(schema_error(base + ".to", "unknown body"));
-    lb.add_aspect_line(*from, *kind, *to, add(base));
+    if (!to) return std::unexpected(schema_error(line_path + ".to", "unknown body"));
+    layer_builder.add_aspect_line(*from, *kind, *to, add(line_path));
   }
   return {};
+}
+
+// The builder's diagnostics as "render" faults at the paths of their declarations.
+DocumentErrors Conversion::render_errors(const std::vector<chart::BuilderError>& faults) const {
+  DocumentErrors out;
+  out.reserve(faults.size());
+  for (const chart::BuilderError& fault : faults) {
+    DocumentError error;
+    error.message = chart::fmt_builder_error(fault);
+    if (const auto* dup = std::get_if<chart::fault::Duplicate>(&fault.kind)) {
+      error.message += " (first declared at ";
+      error.message += location_path(table_, dup->first_span, dup->first_field.field,
+                                     dup->first_field.index);
+      error.message += ')';
+    }
+    if (std::holds_alternative<chart::fault::TooManyWheels>(fault.kind)) {
+      error.path = "charts";
+    } else {
+      error.path = location_path(table_, fault.span, fault.field.field, fault.field.index);
+    }
+    error.category = "render";
+    out.push_back(std::move(error));
+  }
+  return out;
 }
 
 std::expected<chart::ChartSpec, DocumentErrors> Conversion::run(const Document& doc) {
@@ -318,26 +392,7 @@ std::expected<chart::ChartSpec, DocumentErrors> Conversion::run(const Document& 
   auto built = chart::build_chart(std::move(builder_));
   if (built) return std::move(*built);
 
-  DocumentErrors out;
-  out.reserve(built.error().size());
-  for (const chart::BuilderError& e : built.error()) {
-    DocumentError d;
-    d.message = chart::fmt_builder_error(e);
-    if (const auto* dup = std::get_if<chart::fault::Duplicate>(&e.kind)) {
-      d.message += " (first declared at ";
-      d.message += location_path(table_, dup->first_span, dup->first_field.field,
-                                 dup->first_field.index);
-      d.message += ')';
-    }
-    if (std::holds_alternative<chart::fault::TooManyWheels>(e.kind)) {
-      d.path = "charts";
-    } else {
-      d.path = location_path(table_, e.span, e.field.field, e.field.index);
-    }
-    d.category = "render";
-    out.push_back(std::move(d));
-  }
-  return std::unexpected(std::move(out));
+  return std::unexpected(render_errors(built.error()));
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ DocumentError from_reader_error(const json::Error& e) {
   std::string path = json::path_text(e.path);
   if (path == ".") path.clear();
   // A missing field is reported at the field's own path.
-  constexpr std::string_view kMissing = "missing field `";
-  if (d.message.size() >= kMissing.size() && d.message.starts_with(kMissing)) {
-    const std::size_t end = d.message.find('`', kMissing.size());
+  constexpr std::string_view MISSING = "missing field `";
+  if (d.message.size() >= MISSING.size() && d.message.starts_with(MISSING)) {
+    const std::size_t end = d.message.find('`', MISSING.size());
     const std::string name = d.message.substr(
-        kMissing.size(), end == std::string::npos ? std::string::npos : end - kMissing.size());
+        MISSING.size(), end == std::string::npos ? std::string::npos : end - MISSING.size());
     if (!path.empty()) path += '.';
     path += name;
   }

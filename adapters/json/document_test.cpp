@@ -22,7 +22,7 @@ namespace {
 std::string doc1(const std::string& wheel, const std::string& rest = "") {
   return R"({"version":1,"charts":[)" + wheel + "]" + rest + "}";
 }
-const std::string kSun = R"({"body":"Sun","lon":10})";
+const std::string SUN_PLACEMENT = R"({"body":"Sun","lon":10})";
 // A document around one wheel holding these placements.
 std::string bodies(const std::string& placements) {
   return doc1(R"({"bodies":[)" + placements + "]}");
@@ -56,10 +56,10 @@ void check(const Case& c) {
   EXPECT_EQ(e.category, c.category);
 }
 
-const char* const kPositionText = "data did not match any variant of untagged enum Position";
-const char* const kKindsText = "data did not match any variant of untagged enum Kinds";
-const char* const kKindText = "data did not match any variant of untagged enum Kind";
-const char* const kOrientText = "data did not match any variant of untagged enum Orientation";
+const char* const POSITION_TEXT = "data did not match any variant of untagged enum Position";
+const char* const KINDS_TEXT = "data did not match any variant of untagged enum Kinds";
+const char* const KIND_TEXT = "data did not match any variant of untagged enum Kind";
+const char* const ORIENT_TEXT = "data did not match any variant of untagged enum Orientation";
 
 TEST(RenderChartDocument, TextFailures) {
   const Case cases[] = {
@@ -89,9 +89,9 @@ TEST(RenderChartDocument, TextFailures) {
        "json"},
       {"eof after comma in list", R"({"version":1,"charts":[{"bodies":[]},)",
        "EOF while parsing a value", "charts", "json"},
-      {"trailing comma in list", bodies(kSun + ","), "trailing comma", "charts[0].bodies", "json"},
-      {"missing comma in list", bodies(kSun + " " + kSun), "expected `,` or `]`", "charts[0].bodies",
-       "json"},
+      {"trailing comma in list", bodies(SUN_PLACEMENT + ","), "trailing comma", "charts[0].bodies", "json"},
+      {"missing comma in list", bodies(SUN_PLACEMENT + " " + SUN_PLACEMENT), "expected `,` or `]`",
+       "charts[0].bodies", "json"},
       {"eof in root array", "[", "EOF while parsing a list at line 1 column 1", "", "json", true},
       {"trailing comma in record array", "[1,null,]", "trailing comma", "", "json"},
       {"missing comma in record array", "[1,null [],[]]", "expected `,` or `]`", "", "json"},
@@ -100,7 +100,7 @@ TEST(RenderChartDocument, TextFailures) {
       {"trailing comma inside kinds",
        R"({"version":1,"settings":{"kinds":["tri",]},"charts":[]})", "trailing comma",
        "settings.kinds", "json"},
-      {"element fails at its index", bodies(kSun + ",5"),
+      {"element fails at its index", bodies(SUN_PLACEMENT + ",5"),
        "invalid type: integer `5`, expected struct Placement", "charts[0].bodies[1]", "schema"},
       {"NaN", R"({"version":NaN})", "expected value", "version", "json"},
       {"bad escape", R"({"vers\qion":1})", "invalid escape", "", "json"},
@@ -174,32 +174,32 @@ TEST(RenderChartDocument, ShapeFailures) {
       {"line without kind", doc1(wheel_with(""), R"(,"aspects":[{"charts":["A"],"lines":[{"from":"Sun","to":"Moon"}]}])"),
        "missing field `kind`", "aspects[0].lines[0].kind", "schema"},
       {"line kind fraction", doc1(wheel_with(""), R"(,"aspects":[{"charts":["A"],"lines":[["Sun",90.5,"Moon"]]}])"),
-       kKindText, "aspects[0].lines[0][1]", "schema"},
+       KIND_TEXT, "aspects[0].lines[0][1]", "schema"},
       {"line kind too large", doc1(wheel_with(""), R"(,"aspects":[{"charts":["A"],"lines":[{"from":"Sun","kind":70000,"to":"Moon"}]}])"),
-       kKindText, "aspects[0].lines[0].kind", "schema"},
-      {"lon string", doc1(R"({"bodies":[{"body":"Sun","lon":"120"}]})"), kPositionText,
+       KIND_TEXT, "aspects[0].lines[0].kind", "schema"},
+      {"lon string", doc1(R"({"bodies":[{"body":"Sun","lon":"120"}]})"), POSITION_TEXT,
        "charts[0].bodies[0].lon", "schema"},
-      {"lon null", doc1(R"({"bodies":[{"body":"Sun","lon":null}]})"), kPositionText,
+      {"lon null", doc1(R"({"bodies":[{"body":"Sun","lon":null}]})"), POSITION_TEXT,
        "charts[0].bodies[0].lon", "schema"},
-      {"lon array", doc1(R"({"bodies":[{"body":"Sun","lon":[5,3]}]})"), kPositionText,
+      {"lon array", doc1(R"({"bodies":[{"body":"Sun","lon":[5,3]}]})"), POSITION_TEXT,
        "charts[0].bodies[0].lon", "schema"},
       {"sign without deg", doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo"}}]})"),
-       kPositionText, "charts[0].bodies[0].lon", "schema"},
+       POSITION_TEXT, "charts[0].bodies[0].lon", "schema"},
       {"min null", doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo","deg":12,"min":null}}]})"),
-       kPositionText, "charts[0].bodies[0].lon", "schema"},
+       POSITION_TEXT, "charts[0].bodies[0].lon", "schema"},
       {"sign unknown key", doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo","deg":12,"x":1}}]})"),
-       kPositionText, "charts[0].bodies[0].lon", "schema"},
+       POSITION_TEXT, "charts[0].bodies[0].lon", "schema"},
       {"sign twice", doc1(R"({"bodies":[{"body":"Sun","lon":{"sign":"Leo","deg":12,"sign":"Leo"}}]})"),
-       kPositionText, "charts[0].bodies[0].lon", "schema"},
-      {"cusp null", doc1(wheel_with(R"(,"houses":[1,2,null,4,5,6])")), kPositionText,
+       POSITION_TEXT, "charts[0].bodies[0].lon", "schema"},
+      {"cusp null", doc1(wheel_with(R"(,"houses":[1,2,null,4,5,6])")), POSITION_TEXT,
        "charts[0].houses[2]", "schema"},
       {"kinds with float", R"({"version":1,"settings":{"kinds":["tri",90.0]},"charts":[]})",
-       kKindsText, "settings.kinds", "schema"},
+       KINDS_TEXT, "settings.kinds", "schema"},
       {"orient extra key", R"({"version":1,"settings":{"orient":{"asc":"B","x":1}},"charts":[]})",
-       kOrientText, "settings.orient", "schema"},
-      {"orient empty", R"({"version":1,"settings":{"orient":{}},"charts":[]})", kOrientText,
+       ORIENT_TEXT, "settings.orient", "schema"},
+      {"orient empty", R"({"version":1,"settings":{"orient":{}},"charts":[]})", ORIENT_TEXT,
        "settings.orient", "schema"},
-      {"orient number", R"({"version":1,"settings":{"orient":5},"charts":[]})", kOrientText,
+      {"orient number", R"({"version":1,"settings":{"orient":5},"charts":[]})", ORIENT_TEXT,
        "settings.orient", "schema"},
       {"orb null", R"({"version":1,"settings":{"orbs":{"tri":null}},"charts":[]})",
        "invalid type: null, expected f64", "settings.orbs.tri", "schema"},
@@ -222,7 +222,7 @@ TEST(RenderChartDocument, ShapeFailures) {
        "unknown field `x`, expected one of `body`, `lon`, `retrograde`",
        "charts[0].bodies[0].x", "schema"},
       {"target key list", R"({"version":1,"settings":{"orient":{"asc":5}},"charts":[]})",
-       kOrientText, "settings.orient", "schema"},
+       ORIENT_TEXT, "settings.orient", "schema"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -239,7 +239,7 @@ TEST(RenderChartDocument, DepthBudget) {
   {
     auto r = render_chart_document(nested(122), std::nullopt);
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error()[0].message.starts_with(kPositionText)) << r.error()[0].message;
+    EXPECT_TRUE(r.error()[0].message.starts_with(POSITION_TEXT)) << r.error()[0].message;
   }
   {
     auto r = render_chart_document(nested(123), std::nullopt);
@@ -407,6 +407,28 @@ TEST(RenderChartDocument, AcceptedForms) {
   for (const auto& doc : accepted) {
     auto r = render_chart_document(doc, std::nullopt);
     EXPECT_TRUE(r.has_value()) << doc << "\n" << (r ? "" : r.error()[0].message);
+  }
+}
+
+// Each wheel's text and keyword properties reach the drawing as their own kind: ref,
+// house system, node and Lilith in the description, the label in the legend.
+TEST(RenderChartDocument, WheelPropertiesReachTheDrawing) {
+  struct Keywords {
+    const char* node;
+    const char* lilith;
+  };
+  for (const Keywords k : {Keywords{"true", "osculating"}, Keywords{"mean", "mean"}}) {
+    SCOPED_TRACE(k.node);
+    const std::string doc =
+        std::string(R"({"version":1,"charts":[{"label":"Natal","ref":"R1","house_system":"koch","node":")") +
+        k.node + R"(","lilith":")" + k.lilith + R"(","bodies":[]},{"label":"Transit","bodies":[]}]})";
+    auto r = render_chart_document(doc, std::nullopt);
+    ASSERT_TRUE(r.has_value()) << r.error()[0].message;
+    const std::string desc = std::string("<desc>Ring 1: ref R1, house-system koch, node ") + k.node +
+                             ", lilith " + k.lilith + "</desc>";
+    EXPECT_NE(r->find(desc), std::string::npos) << *r;
+    EXPECT_NE(r->find(">Natal</text>"), std::string::npos);
+    EXPECT_NE(r->find(">Transit</text>"), std::string::npos);
   }
 }
 

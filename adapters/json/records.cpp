@@ -25,50 +25,50 @@ constexpr Presence R = Presence::Required;
 constexpr Presence O = Presence::Optional;
 constexpr Presence D = Presence::Defaulted;
 
-constexpr std::array<std::string_view, 4> kDocumentKeys = {"version", "settings", "charts",
+constexpr std::array<std::string_view, 4> DOCUMENT_KEYS = {"version", "settings", "charts",
                                                            "aspects"};
-constexpr std::array<Presence, 4> kDocumentPresence = {R, O, R, D};
-constexpr std::array<std::string_view, 7> kSettingsKeys = {"title",   "theme", "canvas", "orient",
+constexpr std::array<Presence, 4> DOCUMENT_PRESENCE = {R, O, R, D};
+constexpr std::array<std::string_view, 7> SETTINGS_KEYS = {"title",   "theme", "canvas", "orient",
                                                            "display", "kinds", "orbs"};
-constexpr std::array<Presence, 7> kSettingsPresence = {O, O, O, O, O, O, O};
-constexpr std::array<std::string_view, 13> kWheelKeys = {
+constexpr std::array<Presence, 7> SETTINGS_PRESENCE = {O, O, O, O, O, O, O};
+constexpr std::array<std::string_view, 13> WHEEL_KEYS = {
     "id",   "title",  "accent", "label", "ref", "display", "house_system",
     "node", "lilith", "asc",    "mc",    "houses", "bodies"};
-constexpr std::array<Presence, 13> kWheelPresence = {O, O, O, O, O, O, O, O, O, O, O, O, R};
-constexpr std::array<std::string_view, 5> kDisplayKeys = {"houses", "angles", "asc_dsc", "mc_ic",
+constexpr std::array<Presence, 13> WHEEL_PRESENCE = {O, O, O, O, O, O, O, O, O, O, O, O, R};
+constexpr std::array<std::string_view, 5> DISPLAY_KEYS = {"houses", "angles", "asc_dsc", "mc_ic",
                                                           "labels"};
-constexpr std::array<Presence, 5> kDisplayPresence = {O, O, O, O, O};
-constexpr std::array<std::string_view, 3> kPlacementKeys = {"body", "lon", "retrograde"};
-constexpr std::array<Presence, 3> kPlacementPresence = {R, R, D};
-constexpr std::array<std::string_view, 5> kLayerKeys = {"charts", "mode", "kinds", "orbs",
+constexpr std::array<Presence, 5> DISPLAY_PRESENCE = {O, O, O, O, O};
+constexpr std::array<std::string_view, 3> PLACEMENT_KEYS = {"body", "lon", "retrograde"};
+constexpr std::array<Presence, 3> PLACEMENT_PRESENCE = {R, R, D};
+constexpr std::array<std::string_view, 5> LAYER_KEYS = {"charts", "mode", "kinds", "orbs",
                                                         "lines"};
-constexpr std::array<Presence, 5> kLayerPresence = {R, O, O, O, D};
-constexpr std::array<std::string_view, 3> kLineKeys = {"from", "kind", "to"};
-constexpr std::array<Presence, 3> kLinePresence = {R, R, R};
+constexpr std::array<Presence, 5> LAYER_PRESENCE = {R, O, O, O, D};
+constexpr std::array<std::string_view, 3> LINE_KEYS = {"from", "kind", "to"};
+constexpr std::array<Presence, 3> LINE_PRESENCE = {R, R, R};
 
-const json::RecordShape kDocument{"struct Document", "struct Document with 4 elements",
-                                  kDocumentKeys, kDocumentPresence, true};
-const json::RecordShape kSettings{"struct Settings", "struct Settings with 7 elements",
-                                  kSettingsKeys, kSettingsPresence, true};
-const json::RecordShape kWheel{"struct Wheel", "struct Wheel with 13 elements", kWheelKeys,
-                               kWheelPresence, true};
-const json::RecordShape kDisplay{"struct Display", "struct Display with 5 elements", kDisplayKeys,
-                                 kDisplayPresence, true};
-const json::RecordShape kPlacement{"struct Placement", "struct Placement with 3 elements",
-                                   kPlacementKeys, kPlacementPresence, true};
-const json::RecordShape kLayer{"struct Layer", "struct Layer with 5 elements", kLayerKeys,
-                               kLayerPresence, true};
-const json::RecordShape kLine{"struct Line", "struct Line with 3 elements", kLineKeys,
-                              kLinePresence, true};
+const json::RecordShape DOCUMENT{"struct Document", "struct Document with 4 elements",
+                                  DOCUMENT_KEYS, DOCUMENT_PRESENCE, true};
+const json::RecordShape SETTINGS{"struct Settings", "struct Settings with 7 elements",
+                                  SETTINGS_KEYS, SETTINGS_PRESENCE, true};
+const json::RecordShape WHEEL{"struct Wheel", "struct Wheel with 13 elements", WHEEL_KEYS,
+                               WHEEL_PRESENCE, true};
+const json::RecordShape DISPLAY{"struct Display", "struct Display with 5 elements", DISPLAY_KEYS,
+                                 DISPLAY_PRESENCE, true};
+const json::RecordShape PLACEMENT{"struct Placement", "struct Placement with 3 elements",
+                                   PLACEMENT_KEYS, PLACEMENT_PRESENCE, true};
+const json::RecordShape LAYER{"struct Layer", "struct Layer with 5 elements", LAYER_KEYS,
+                               LAYER_PRESENCE, true};
+const json::RecordShape LINE{"struct Line", "struct Line with 3 elements", LINE_KEYS,
+                              LINE_PRESENCE, true};
 
 // A wheel places each of the thirteen bodies at most once.
 constexpr std::size_t chart_body_count = 13;
 
-constexpr std::string_view kNoOrientation =
+constexpr std::string_view NO_ORIENTATION =
     "data did not match any variant of untagged enum Orientation";
-constexpr std::string_view kNoKinds = "data did not match any variant of untagged enum Kinds";
-constexpr std::string_view kNoKind = "data did not match any variant of untagged enum Kind";
-constexpr std::string_view kNoPosition =
+constexpr std::string_view NO_KINDS = "data did not match any variant of untagged enum Kinds";
+constexpr std::string_view NO_KIND = "data did not match any variant of untagged enum Kind";
+constexpr std::string_view NO_POSITION =
     "data did not match any variant of untagged enum Position";
 
 // --- Matching buffered values against the alternative forms ------------------------------
@@ -173,19 +173,19 @@ Status read_position(TextReader& r, Position& out) {
     out = Degrees{n.as_double()};
     return {};
   }
-  return read_alternative(r, out, match_position, kNoPosition);
+  return read_alternative(r, out, match_position, NO_POSITION);
 }
 
 Status read_kind(TextReader& r, Kind& out) {
-  return read_alternative(r, out, match_kind, kNoKind);
+  return read_alternative(r, out, match_kind, NO_KIND);
 }
 
 Status read_kinds(TextReader& r, Kinds& out) {
-  return read_alternative(r, out, match_kinds, kNoKinds);
+  return read_alternative(r, out, match_kinds, NO_KINDS);
 }
 
 Status read_orientation(TextReader& r, Orientation& out) {
-  return read_alternative(r, out, match_orientation, kNoOrientation);
+  return read_alternative(r, out, match_orientation, NO_ORIENTATION);
 }
 
 Status read_orbs(TextReader& r, Orbs& out) {
@@ -198,7 +198,7 @@ Status read_orbs(TextReader& r, Orbs& out) {
 }
 
 Status read_display(TextReader& r, Display& out) {
-  return json::read_record(r, kDisplay, [&](std::size_t field) -> Status {
+  return json::read_record(r, DISPLAY, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return json::read_optional_flag(r, out.houses);
       case 1: return json::read_optional_flag(r, out.angles);
@@ -210,7 +210,7 @@ Status read_display(TextReader& r, Display& out) {
 }
 
 Status read_settings(TextReader& r, Settings& out) {
-  return json::read_record(r, kSettings, [&](std::size_t field) -> Status {
+  return json::read_record(r, SETTINGS, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return json::read_optional_text(r, out.title);
       case 1: return json::read_optional_text(r, out.theme);
@@ -227,7 +227,7 @@ Status read_settings(TextReader& r, Settings& out) {
 }
 
 Status read_placement(TextReader& r, Placement& out) {
-  return json::read_record(r, kPlacement, [&](std::size_t field) -> Status {
+  return json::read_record(r, PLACEMENT, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return json::read_text(r, out.body);
       case 1: return read_position(r, out.lon);
@@ -237,7 +237,7 @@ Status read_placement(TextReader& r, Placement& out) {
 }
 
 Status read_wheel(TextReader& r, Wheel& out) {
-  return json::read_record(r, kWheel, [&](std::size_t field) -> Status {
+  return json::read_record(r, WHEEL, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return json::read_optional_text(r, out.id);
       case 1: return json::read_optional_text(r, out.title);
@@ -269,7 +269,7 @@ Status read_wheel(TextReader& r, Wheel& out) {
 }
 
 Status read_line(TextReader& r, Line& out) {
-  return json::read_record(r, kLine, [&](std::size_t field) -> Status {
+  return json::read_record(r, LINE, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: return json::read_text(r, out.from);
       case 1: return read_kind(r, out.kind);
@@ -279,7 +279,7 @@ Status read_line(TextReader& r, Line& out) {
 }
 
 Status read_layer(TextReader& r, Layer& out) {
-  return json::read_record(r, kLayer, [&](std::size_t field) -> Status {
+  return json::read_record(r, LAYER, [&](std::size_t field) -> Status {
     switch (field) {
       case 0:
         out.charts.clear();
@@ -303,7 +303,7 @@ Status read_layer(TextReader& r, Layer& out) {
 }  // namespace
 
 Status read_document(TextReader& r, Document& out) {
-  return json::read_record(r, kDocument, [&](std::size_t field) -> Status {
+  return json::read_record(r, DOCUMENT, [&](std::size_t field) -> Status {
     switch (field) {
       case 0: {
         std::uint64_t v = 0;

@@ -19,7 +19,7 @@ using chart::Longitude;
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kSigns = {
+constexpr std::array<std::string_view, 12> SIGNS = {
     "Aries", "Taurus",  "Gemini",      "Cancer",    "Leo",      "Virgo",
     "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
 
@@ -27,7 +27,7 @@ struct KindCode {
   std::string_view code;
   AspectKind kind;
 };
-constexpr std::array<KindCode, 7> kKindCodes = {{
+constexpr std::array<KindCode, 7> KIND_CODES = {{
     {"cnj", AspectKind::Conjunction},
     {"ssx", AspectKind::SemiSextile},
     {"sxt", AspectKind::Sextile},
@@ -101,7 +101,7 @@ std::expected<std::string, DocumentErrors> check_xml_text(std::string_view text,
 std::optional<AspectKind> aspect_kind_from_text(std::string_view text) {
   if (text.empty()) return std::nullopt;
   if (text.size() == 3) {
-    for (const auto& code : kKindCodes) {
+    for (const auto& code : KIND_CODES) {
       if (iequals(text, code.code)) return code.kind;
     }
   }
@@ -186,8 +186,8 @@ std::expected<Longitude, DocumentErrors> in_sign_to_longitude(const InSign& p,
                                                               std::string_view path) {
   const std::string base(path);
   std::optional<std::uint32_t> sign;
-  for (std::size_t s = 0; s < kSigns.size() && !sign; ++s) {
-    if (iequals(p.sign, kSigns[s]) || (p.sign.size() == 3 && iequals(p.sign, kSigns[s].substr(0, 3)))) {
+  for (std::size_t s = 0; s < SIGNS.size() && !sign; ++s) {
+    if (iequals(p.sign, SIGNS[s]) || (p.sign.size() == 3 && iequals(p.sign, SIGNS[s].substr(0, 3)))) {
       sign = static_cast<std::uint32_t>(s);
     }
   }

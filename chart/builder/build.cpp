@@ -5,11 +5,10 @@
 
 #include "chart/aspects.hpp"
 #include "chart/builder/builder.hpp"
+#include "chart/builder/field_at.hpp"
 
 namespace tellavor::chart {
 namespace {
-
-constexpr FieldRef at(PathField field) { return FieldRef{field, 0}; }
 
 const BodyPlacement* find_placement(const WheelSpec& wheel, ChartBody body) {
   for (const BodyPlacement& p : wheel.placements) {
@@ -20,38 +19,46 @@ const BodyPlacement* find_placement(const WheelSpec& wheel, ChartBody body) {
 
 }  // namespace
 
-std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder) {
-  Diagnostics& chart_diagnostics = builder.diagnostics_;
-  if (builder.wheels_.empty()) {
-    chart_diagnostics.raise(fault::NoWheels{}, at(PathField::Whole), builder.span_);
+struct BuildSteps {
+  // "at least one wheel is required", then each orientation target: its chart id
+  // resolved, the first one taken, and the ascendant it needs.
+  static void check_orientation(ChartBuilder& builder) {
+    Diagnostics& diagnostics = builder.diagnostics_;
+    if (builder.wheels_.empty()) {
+      diagnostics.raise(fault::NoWheels{}, at(PathField::Whole), builder.span_);
+    }
+    for (const auto& target : builder.orientation_targets_) {
+      std::size_t wheel = 0;
+      if (target.id) {
+        const auto resolved = builder.resolve_chart_ref(*target.id, PathField::Id, target.span);
+        if (!resolved) continue;
+        wheel = *resolved;
+      }
+      if (!target.first) continue;
+      builder.orientation_ = ChartOrientation::asc(wheel);
+      if (wheel < builder.wheels_.size() && !builder.wheels_[wheel].has_ascendant_) {
+        diagnostics.raise(fault::AscendantRequired{builder.wheels_[wheel].spec_.name},
+                          at(PathField::Value), target.span);
+      }
+    }
   }
 
-  for (const auto& target : builder.orientation_targets_) {
-    std::size_t wheel = 0;
-    if (target.id) {
-      const auto resolved = builder.resolve_chart_ref(*target.id, PathField::Id, target.span);
-      if (!resolved) continue;
-      wheel = *resolved;
-    }
-    if (!target.first) continue;
-    builder.orientation_ = ChartOrientation::asc(wheel);
-    if (wheel < builder.wheels_.size() && !builder.wheels_[wheel].has_ascendant_) {
-      chart_diagnostics.raise(fault::AscendantRequired{builder.wheels_[wheel].spec_.name},
-                              at(PathField::Value), target.span);
-    }
+  // The chart-level fields of the result.
+  static ChartSpec chart_fields(ChartBuilder& builder) {
+    ChartSpec spec;
+    spec.orientation = builder.orientation_;
+    spec.title = std::move(builder.title_);
+    spec.theme = std::move(builder.theme_);
+    spec.canvas = std::move(builder.canvas_);
+    spec.options = std::move(builder.options_);
+    spec.visibility = builder.visibility_;
+    return spec;
   }
 
-  ChartSpec spec;
-  spec.orientation = builder.orientation_;
-  spec.title = std::move(builder.title_);
-  spec.theme = std::move(builder.theme_);
-  spec.canvas = std::move(builder.canvas_);
-  spec.options = std::move(builder.options_);
-  spec.visibility = builder.visibility_;
-
-  std::vector<BuilderError> faults = std::move(chart_diagnostics.errors);
-
-  for (WheelBuilder& wheel : builder.wheels_) {
+  // A wheel's missing cusps among 1 to 6, its cusps 7 to 12 as the opposites of
+  // 1 to 6 and its Asc and MC from cusps 1 and 10 when not given; its faults,
+  // named after the wheel when it has a name, join `faults`.
+  static WheelSpec finish_wheel(WheelBuilder& wheel, std::vector<BuilderError>& faults) {
     if (wheel.any_house_declared_) {
       std::vector<std::uint8_t> missing;
       for (std::uint8_t h = 1; h <= 6; ++h) {
@@ -87,17 +94,15 @@ std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder bui
       if (wheel.named_) e.chart = w.name;
       faults.push_back(std::move(e));
     }
-    spec.wheels.push_back(std::move(w));
+    return std::move(w);
   }
 
-  if (spec.title) {
-    spec.display_title = spec.title;
-  } else if (spec.wheels.size() == 1) {
-    spec.display_title = spec.wheels.front().title;
-  }
-
-  std::uint64_t kept_before = 0;
-  for (LayerBuilder& layer : builder.layers_) {
+  // A layer's manual lines checked against the finished wheels: each end placed,
+  // two different ends, no pair twice, the angle within the orb. The lines that
+  // pass are kept, numbered after the `kept_before` lines of earlier layers; the
+  // layer's faults join `faults`.
+  static AspectLayer check_layer(LayerBuilder& layer, const ChartSpec& spec,
+                                 std::uint64_t kept_before, std::vector<BuilderError>& faults) {
     Diagnostics& d = layer.diagnostics_;
     const bool automatic = layer.mode_ == LayerMode::Auto;
     const std::uint64_t a = layer.wheel_a_;
@@ -146,9 +151,29 @@ std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder bui
       }
     }
 
-    kept_before += kept.size();
     for (BuilderError& e : d.errors) faults.push_back(std::move(e));
-    spec.layers.push_back(AspectLayer{std::move(kept), std::move(layer.options_), a, b, layer.mode_});
+    return AspectLayer{std::move(kept), std::move(layer.options_), a, b, layer.mode_};
+  }
+};
+
+std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder) {
+  BuildSteps::check_orientation(builder);
+  ChartSpec spec = BuildSteps::chart_fields(builder);
+  std::vector<BuilderError> faults = std::move(builder.diagnostics_.errors);
+
+  for (WheelBuilder& wheel : builder.wheels_) {
+    spec.wheels.push_back(BuildSteps::finish_wheel(wheel, faults));
+  }
+  if (spec.title) {
+    spec.display_title = spec.title;
+  } else if (spec.wheels.size() == 1) {
+    spec.display_title = spec.wheels.front().title;
+  }
+
+  std::uint64_t kept_before = 0;
+  for (LayerBuilder& layer : builder.layers_) {
+    spec.layers.push_back(BuildSteps::check_layer(layer, spec, kept_before, faults));
+    kept_before += spec.layers.back().lines.size();
   }
 
   if (!faults.empty()) return std::unexpected(std::move(faults));

@@ -1,5 +1,5 @@
 // Chart-level and layer-level declarations of the chart builder, and the shared checks
-// of names, orbs and colours. Wheel content (points, properties) is in houses.cpp.
+// of names, orbs and colours. Wheel content (points, properties) is in wheel.cpp.
 #include "chart/builder/builder.hpp"
 
 // g++ 12 with the sanitizers reports moves of the nested fault variants as reads of
@@ -11,13 +11,12 @@
 #include <algorithm>
 
 #include "chart/builder/ascii.hpp"
+#include "chart/builder/field_at.hpp"
 #include "chart/builder/overloaded.hpp"
 #include "chart/themes.hpp"
 
 namespace tellavor::chart {
 namespace {
-
-constexpr FieldRef at(PathField field, std::uint64_t index = 0) { return FieldRef{field, index}; }
 
 bool is_reserved(std::string_view lower_text) {
   std::string_view words = RESERVED_WORDS;

@@ -115,6 +115,7 @@ std::optional<ChartBody> body_by_name(std::string_view text);
 // --- Builders --------------------------------------------------------------------------
 
 class ChartBuilder;
+struct BuildSteps;  // the steps of build_chart (build.cpp)
 
 class WheelBuilder {
  public:
@@ -131,7 +132,7 @@ class WheelBuilder {
 
  private:
   friend class ChartBuilder;
-  friend std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder);
+  friend struct BuildSteps;
 
   struct Declared {
     bool declared = false;
@@ -170,7 +171,7 @@ class LayerBuilder {
 
  private:
   friend class ChartBuilder;
-  friend std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder);
+  friend struct BuildSteps;
 
   struct ManualLine {
     ChartBody from;
@@ -212,6 +213,7 @@ class ChartBuilder {
 
  private:
   friend std::expected<ChartSpec, std::vector<BuilderError>> build_chart(ChartBuilder builder);
+  friend struct BuildSteps;
 
   struct OrientationTarget {
     std::optional<std::string> id;

@@ -23,7 +23,7 @@ void sort_pairs_by_f64(std::vector<std::pair<double, double>>& pairs) {
 
 namespace {
 
-constexpr double kEps = 1e-10;
+constexpr double EPS = 1e-10;
 
 // a modulo 360 by truncating remainder, then + 360 when negative.
 double mod360(double a) {
@@ -80,7 +80,7 @@ void add_disc_interval(std::vector<std::pair<double, double>>& intervals, const 
   const double t = f.t(centre);
   const double h = f.h(centre);
   const double w2 = r * r - h * h;
-  if (w2 > kEps) {
+  if (w2 > EPS) {
     const double w = std::sqrt(w2);
     intervals.emplace_back(t - w, t + w);
   }
@@ -97,8 +97,8 @@ void add_arrowhead_interval(std::vector<std::pair<double, double>>& intervals,
   for (int i = 0; i < 3; ++i) {
     ts[i] = f.t(corners[i]);
     hs[i] = f.h(corners[i]);
-    if (!(hs[i] >= g - kEps)) all_above = false;
-    if (!(hs[i] <= kEps - g)) all_below = false;
+    if (!(hs[i] >= g - EPS)) all_above = false;
+    if (!(hs[i] <= EPS - g)) all_below = false;
   }
   if (all_above || all_below) return;
   double lo = std::numeric_limits<double>::infinity();
@@ -110,7 +110,7 @@ void add_arrowhead_interval(std::vector<std::pair<double, double>>& intervals,
   };
   for (int i = 0; i < 3; ++i) {
     const double w2 = g * g - hs[i] * hs[i];
-    if (w2 > kEps) {
+    if (w2 > EPS) {
       const double w = std::sqrt(w2);
       widen(ts[i] - w);
       widen(ts[i] + w);
@@ -121,7 +121,7 @@ void add_arrowhead_interval(std::vector<std::pair<double, double>>& intervals,
     const double t1 = ts[edge[0]];
     const double h1 = hs[edge[0]];
     const double dh = hs[edge[1]] - h1;
-    if (!(std::fabs(dh) > kEps)) continue;
+    if (!(std::fabs(dh) > EPS)) continue;
     const double dt = ts[edge[1]] - t1;
     const double k = g / std::hypot(dt, dh);
     const double p1 = -(h1 - dt * k) / dh;
@@ -146,10 +146,10 @@ Point place_glyph(Point a, Point b, std::span<const Point> placed,
   for (const WheelLayout& wheel : wheels) {
     if (!wheel.cusp_lines) continue;
     for (const CuspLine& line : *wheel.cusp_lines) {
-      if (line.end == 1) {
+      if (line.end == CuspEnd::Dot) {
         add_disc_interval(intervals, f, line.dot_centre,
                           line.dot_radius + theme.axis_width * 0.5 + g);
-      } else if (line.end == 0) {
+      } else if (line.end == CuspEnd::Arrowhead) {
         add_arrowhead_interval(intervals, f, line, g);
       }
     }
@@ -161,17 +161,17 @@ Point place_glyph(Point a, Point b, std::span<const Point> placed,
   merged.push_back(intervals.front());
   for (std::size_t i = 1; i < intervals.size(); ++i) {
     auto& current = merged.back();
-    if (intervals[i].first < current.second - kEps) {
+    if (intervals[i].first < current.second - EPS) {
       current.second = std::max(current.second, intervals[i].second);
     } else {
       merged.push_back(intervals[i]);
     }
   }
   for (const auto& [start, end] : merged) {
-    if (start < -kEps && end > kEps) {
+    if (start < -EPS && end > EPS) {
       // The nearer side wins; a tie goes towards end a.
-      const double shift = end <= kEps - start ? end : start;
-      if (std::fabs(shift) <= slack + kEps) {
+      const double shift = end <= EPS - start ? end : start;
+      if (std::fabs(shift) <= slack + EPS) {
         p = Point{p.x + shift * f.d.x, p.y + shift * f.d.y};
       }
       break;
@@ -204,25 +204,18 @@ double circular_distance(double v, double w) {
   return std::min(d, 360.0 - d);
 }
 
-}  // namespace
-
-AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientation,
-                                      double aspect_radius, std::span<const WheelLayout> wheels,
-                                      const ChartTheme& theme) {
-  AspectLinesLayout out;
-  const bool several = chart.wheels.size() > 1;
-  const double radius = aspect_radius;
-  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
-
-  // Step 1: merge entries that draw the same line on several wheels.
+// Merges the entries that draw the same line on several wheels (the same kind
+// between the same two longitudes) into one record that remembers every wheel at
+// each end. With one wheel each entry is its own record.
+std::vector<Merged> merge_entries(const RenderChart& chart) {
   std::vector<Merged> records;
   records.reserve(chart.aspects.size());
+  if (chart.wheels.size() == 1) {
+    for (const AspectEntry& entry : chart.aspects) records.push_back(Merged{&entry, 1, 1, false});
+    return records;
+  }
   std::map<std::tuple<std::uint8_t, ExactArcseconds, ExactArcseconds>, std::size_t> keys;
   for (const AspectEntry& entry : chart.aspects) {
-    if (!several) {
-      records.push_back(Merged{&entry, 1, 1, false});
-      continue;
-    }
     const ExactArcseconds& la = find_placement(chart, entry.wheel_a, entry.body_a).longitude;
     const ExactArcseconds& lb = find_placement(chart, entry.wheel_b, entry.body_b).longitude;
     const bool a_high = la > lb;  // equal longitudes: end a counts as low
@@ -244,12 +237,24 @@ AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientati
       record.bits_b |= bit_a;
     }
   }
+  return records;
+}
 
-  // Step 2: lines, dots and glyphs.
+// What drawing the lines leaves for the tags and markers of several wheels.
+struct DrawnLines {
   std::vector<Point> glyphs;
   std::vector<EndpointAngle> endpoint_angles;
   std::map<ExactArcseconds, std::vector<SharedEnd>> shared_ends;
-  out.aspect_lines.reserve(records.size());
+};
+
+// One line (with its glyph placed) or conjunction dot per record.
+DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& records,
+                      double orientation, double radius, std::span<const WheelLayout> wheels,
+                      const ChartTheme& theme, std::vector<AspectLine>& aspect_lines) {
+  const bool several = chart.wheels.size() > 1;
+  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  DrawnLines out;
+  aspect_lines.reserve(records.size());
   for (const Merged& record : records) {
     const AspectEntry& entry = *record.entry;
     const BodyPlacement& pa = find_placement(chart, entry.wheel_a, entry.body_a);
@@ -261,41 +266,47 @@ AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientati
       if (w > 180.0) w -= 360.0;
       const double mean = w * 0.5 + u;
       if (several) {
-        add_endpoint_angle(endpoint_angles, mod360(mean),
+        add_endpoint_angle(out.endpoint_angles, mod360(mean),
                            static_cast<std::uint8_t>(record.bits_a | record.bits_b));
       }
       AspectLine line;
       line.has_line = false;
       line.kind = entry.kind;
       line.end_a = polar(radius, mean);
-      out.aspect_lines.push_back(line);
+      aspect_lines.push_back(line);
       continue;
     }
     const Point a = polar(radius, u);
     const Point b = polar(radius, v);
     if (several) {
-      shared_ends[pa.longitude].push_back(SharedEnd{a, b, record.bits_a});
-      shared_ends[pb.longitude].push_back(SharedEnd{b, a, record.bits_b});
-      add_endpoint_angle(endpoint_angles, mod360(u), record.bits_a);
-      add_endpoint_angle(endpoint_angles, mod360(v), record.bits_b);
+      out.shared_ends[pa.longitude].push_back(SharedEnd{a, b, record.bits_a});
+      out.shared_ends[pb.longitude].push_back(SharedEnd{b, a, record.bits_b});
+      add_endpoint_angle(out.endpoint_angles, mod360(u), record.bits_a);
+      add_endpoint_angle(out.endpoint_angles, mod360(v), record.bits_b);
     }
-    const Point p = place_glyph(a, b, glyphs, wheels, theme);
-    glyphs.push_back(p);
+    const Point p = place_glyph(a, b, out.glyphs, wheels, theme);
+    out.glyphs.push_back(p);
     AspectLine line;
     line.has_line = true;
     line.kind = entry.kind;
     line.end_a = a;
     line.end_b = b;
     line.glyph_point = p;
-    out.aspect_lines.push_back(line);
+    aspect_lines.push_back(line);
   }
-  if (!several) return out;
+  return out;
+}
 
-  // Step 4: tags on two single-wheel lines that leave one shared point.
+// Numbered tags on two single-wheel lines of different wheels that leave one
+// shared point, where both tags keep clear of the other marks.
+std::vector<LineTag> tag_shared_points(const DrawnLines& drawn, double orientation, double radius) {
+  std::vector<LineTag> tags;
   std::vector<Point> obstacles;
-  obstacles.reserve(endpoint_angles.size());
-  for (const EndpointAngle& e : endpoint_angles) obstacles.push_back(polar(radius, e.angle));
-  for (const auto& [longitude, ends] : shared_ends) {
+  obstacles.reserve(drawn.endpoint_angles.size());
+  for (const EndpointAngle& e : drawn.endpoint_angles) {
+    obstacles.push_back(polar_point(radius, e.angle - orientation));
+  }
+  for (const auto& [longitude, ends] : drawn.shared_ends) {
     if (ends.size() != 2) continue;
     const std::uint8_t d0 = ends[0].bits;
     const std::uint8_t d1 = ends[1].bits;
@@ -312,16 +323,22 @@ AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientati
     const double l1 = distance(o1, s1);
     if (l1 <= 2.0 * dist1) continue;
     const Point t1{dist1 * (o1.x - s1.x) / l1 + s1.x, dist1 * (o1.y - s1.y) / l1 + s1.y};
-    if (!tag_clear(t1, s1, o2, obstacles, glyphs, out.line_tags)) continue;
+    if (!tag_clear(t1, s1, o2, obstacles, drawn.glyphs, tags)) continue;
     const double l2 = distance(o2, s2);
     if (l2 <= 2.0 * dist2) continue;
     const Point t2{dist2 * (o2.x - s2.x) / l2 + s2.x, dist2 * (o2.y - s2.y) / l2 + s2.y};
-    if (!tag_clear(t2, s2, o1, obstacles, glyphs, out.line_tags)) continue;
-    out.line_tags.push_back(LineTag{t1, wheel_of_bit(d0)});
-    out.line_tags.push_back(LineTag{t2, wheel_of_bit(d1)});
+    if (!tag_clear(t2, s2, o1, obstacles, drawn.glyphs, tags)) continue;
+    tags.push_back(LineTag{t1, wheel_of_bit(d0)});
+    tags.push_back(LineTag{t2, wheel_of_bit(d1)});
   }
+  return tags;
+}
 
-  // Step 5: cluster the endpoint angles, then stack one marker per wheel.
+// Clusters the endpoint angles (within 8 degrees, the largest cluster first),
+// then stacks one marker per wheel outwards from the aspect circle at each.
+std::vector<AspectMarker> stack_endpoint_markers(const std::vector<EndpointAngle>& endpoint_angles,
+                                                 std::size_t wheel_count, double orientation,
+                                                 double radius) {
   std::vector<EndpointAngle> remaining = endpoint_angles;
   std::vector<EndpointAngle> taken;
   while (!remaining.empty()) {
@@ -353,16 +370,33 @@ AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientati
     taken.push_back(EndpointAngle{best_angle, bits});
     remaining = std::move(rest);
   }
+  std::vector<AspectMarker> markers;
   for (const EndpointAngle& e : taken) {
     std::size_t j = 0;
-    for (std::size_t m = 0; m < chart.wheels.size(); ++m) {
+    for (std::size_t m = 0; m < wheel_count; ++m) {
       if ((e.bits >> m) & 1u) {
-        out.endpoint_markers.push_back(
-            AspectMarker{polar(radius + 14.0 + 18.0 * static_cast<double>(j), e.angle), m});
+        const double r = radius + 14.0 + 18.0 * static_cast<double>(j);
+        markers.push_back(AspectMarker{polar_point(r, e.angle - orientation), m});
         ++j;
       }
     }
   }
+  return markers;
+}
+
+}  // namespace
+
+AspectLinesLayout layout_aspect_lines(const RenderChart& chart, double orientation,
+                                      double aspect_radius, std::span<const WheelLayout> wheels,
+                                      const ChartTheme& theme) {
+  AspectLinesLayout out;
+  const std::vector<Merged> records = merge_entries(chart);
+  const DrawnLines drawn =
+      draw_lines(chart, records, orientation, aspect_radius, wheels, theme, out.aspect_lines);
+  if (chart.wheels.size() == 1) return out;
+  out.line_tags = tag_shared_points(drawn, orientation, aspect_radius);
+  out.endpoint_markers =
+      stack_endpoint_markers(drawn.endpoint_angles, chart.wheels.size(), orientation, aspect_radius);
   return out;
 }
 

@@ -1,11 +1,16 @@
 // Axes and house cusps of one wheel. The descendant and imum coeli are the
-// exact opposite points of the ascendant and midheaven, so a cusp that equals
-// any drawn axis point is recognised without floating-point error.
+// exact opposite points of the ascendant and midheaven. A cusp within a
+// millionth of an arcsecond of a drawn axis point is hidden as that point: a
+// computed chart writes its cusps and angles as separate shortest decimals of
+// floats, which can miss each other by about 1e-10 arcsecond (cusp 4 as the
+// float MC + 180 degrees reduced, cusp 10 as its exact opposite), far below
+// anything drawn. Only this hiding rule uses the tolerance.
 #include "chart/layout/houses.hpp"
 
 #include <algorithm>
 
 #include "chart/geometry.hpp"
+#include "chart/longitude.hpp"
 #include "chart/themes.hpp"
 
 namespace tellavor::chart {
@@ -13,6 +18,14 @@ namespace {
 
 Point polar(double radius, double angle, double orientation) {
   return polar_point(radius, angle - orientation);
+}
+
+// Whether the two points are at most 1e-6 arcsecond apart round the circle.
+bool same_drawn_point(const ExactArcseconds& a, const ExactArcseconds& b) {
+  static const ExactArcseconds TOLERANCE{{0, 0, 0, 0, 0, 1}, 0};
+  static const ExactArcseconds FULL_CIRCLE{{}, FULL_CIRCLE_ARCSECONDS};
+  const ExactArcseconds apart = abs_difference(a, b);
+  return apart <= TOLERANCE || abs_difference(FULL_CIRCLE, apart) <= TOLERANCE;
 }
 
 }  // namespace
@@ -23,26 +36,26 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
   std::vector<const Longitude*> drawn_axis_points;
   Longitude opposites[2];
 
-  auto add_axis = [&](const Longitude& point, std::uint8_t axis, std::string_view text,
+  auto add_axis = [&](const Longitude& point, CuspAxis axis, std::string_view text,
                       std::string_view opposite_text, Longitude& opposite) {
     const double angle = point.degrees;
     CuspLine half;
     half.axis = axis;
     half.from = polar(radii.axis_inner, angle, orientation);
-    if (axis == 0) {
-      half.end = 0;
+    if (axis == CuspAxis::Ascendant) {
+      half.end = CuspEnd::Arrowhead;
       half.to = polar(radii.angle_end, angle, orientation);
       half.tip = polar(radii.angle_end + theme.arrow_tip_offset, angle, orientation);
       const Point base = polar(radii.angle_end + theme.arrow_tip_offset - theme.arrow_length,
                                angle, orientation);
       const Point unit = polar(1.0, angle, orientation);
       // The unit vector across the axis.
-      const double ox = unit.y - kCentre;
-      const double oy = kCentre - unit.x;
+      const double ox = unit.y - CENTRE;
+      const double oy = CENTRE - unit.x;
       half.corner_a = Point{base.x - theme.arrow_half_width * ox, base.y - theme.arrow_half_width * oy};
       half.corner_b = Point{base.x + theme.arrow_half_width * ox, base.y + theme.arrow_half_width * oy};
     } else {
-      half.end = 1;
+      half.end = CuspEnd::Dot;
       half.to = polar(radii.angle_end - theme.axis_dot_radius, angle, orientation);
       half.dot_centre = polar(radii.angle_end, angle, orientation);
       half.dot_radius = theme.axis_dot_radius;
@@ -52,7 +65,7 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
     opposite = opposite_point(point);
     CuspLine other;
     other.axis = axis;
-    other.end = 2;
+    other.end = CuspEnd::Plain;
     other.from = polar(radii.axis_inner, opposite.degrees, orientation);
     other.to = polar(radii.cusp_outer, opposite.degrees, orientation);
     lines.push_back(other);
@@ -63,22 +76,23 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
     drawn_axis_points.push_back(&opposite);
   };
 
-  if (wheel.asc && visibility.asc_dsc) add_axis(*wheel.asc, 0, ANGLE_LABELS[0], ANGLE_LABELS[1], opposites[0]);
-  if (wheel.mc && visibility.mc_ic) add_axis(*wheel.mc, 1, ANGLE_LABELS[2], ANGLE_LABELS[3], opposites[1]);
+  if (wheel.asc && visibility.asc_dsc) {
+    add_axis(*wheel.asc, CuspAxis::Ascendant, ANGLE_LABELS[0], ANGLE_LABELS[1], opposites[0]);
+  }
+  if (wheel.mc && visibility.mc_ic) {
+    add_axis(*wheel.mc, CuspAxis::Midheaven, ANGLE_LABELS[2], ANGLE_LABELS[3], opposites[1]);
+  }
 
   if (!wheel.cusps || !visibility.houses) return;
   for (std::size_t k = 0; k < 12; ++k) {
     const Longitude& cusp = (*wheel.cusps)[k];
     const bool on_axis = std::any_of(drawn_axis_points.begin(), drawn_axis_points.end(),
-                                     [&](const Longitude* p) {
-                                       return static_cast<const ExactArcseconds&>(*p) ==
-                                              static_cast<const ExactArcseconds&>(cusp);
-                                     });
+                                     [&](const Longitude* p) { return same_drawn_point(*p, cusp); });
     if (on_axis) continue;
     const double angle = cusp.degrees;
     CuspLine line;
-    line.axis = 2;
-    line.end = 2;
+    line.axis = CuspAxis::House;
+    line.end = CuspEnd::Plain;
     line.from = polar(radii.cusp_inner, angle, orientation);
     line.to = polar(radii.cusp_outer, angle, orientation);
     line.band_from = polar(radii.band_from, angle, orientation);

@@ -44,7 +44,7 @@ struct LabelSource {
 
 // Appends the wheel's axis halves (ascendant first, then midheaven) and its
 // drawn cusps to `lines`, and their label points to `labels`, in that order.
-// A cusp equal (exactly) to a drawn axis point gives neither a line nor a label.
+// A cusp at a drawn axis point (within 1e-6 arcsecond) gives neither a line nor a label.
 void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
                    const WheelRadii& radii, double orientation, const ChartTheme& theme,
                    std::vector<CuspLine>& lines, std::vector<LabelSource>& labels);

@@ -47,6 +47,40 @@ TEST(LayoutChart, CuspOnAHiddenAxisIsDrawnAsACusp) {
   EXPECT_EQ(l.wheels[0].cusp_lines->size(), 2u + 10u);
 }
 
+
+// Cusps 4 and 10 against a midheaven a hair away: within 1e-6 arcsecond they
+// are hidden as IC and MC (also across 0 degrees Aries), beyond it drawn.
+TEST(LayoutChart, CuspWithinAMillionthOfAnArcsecondOfAnAxisIsHidden) {
+  struct Case {
+    std::string_view mc;
+    std::string_view cusp4;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"10", "190", true},
+      {"10", "190.00000000000001", true},   // 3.6e-11 arcsecond, as a computed chart gives
+      {"10", "189.99999999999999", true},
+      {"10", "190.00000000027", true},      // 9.72e-7 arcsecond
+      {"10", "190.00000000028", false},     // 1.008e-6 arcsecond
+      {"10", "189.99999999972", false},
+      {"10", "190.0001", false},
+      {"359.99999999999999", "180", true},  // cusp 10 at 0 degrees, the MC just below 360
+  };
+  for (const Case& c : cases) {
+    ChartSpec spec;
+    spec.wheels.push_back(testing::make_wheel("A", {}));
+    spec.wheels[0].asc = lon("100");
+    spec.wheels[0].mc = lon(c.mc);
+    testing::set_cusps(spec.wheels[0], {"100", "130", "160", c.cusp4, "220", "250"});
+    const ChartLayout l = layout_chart(as_render(spec), tellavor());
+    std::string texts;
+    for (const HouseLabel& h : l.wheels[0].house_labels) texts += std::string(h.text) + " ";
+    EXPECT_EQ(texts, c.hidden ? "Asc Dsc MC IC II III V VI VIII IX XI XII "
+                              : "Asc Dsc MC IC II III IV V VI VIII IX X XI XII ")
+        << "MC " << c.mc << ", cusp 4 " << c.cusp4;
+    EXPECT_EQ(l.wheels[0].cusp_lines->size(), c.hidden ? 4u + 8u : 4u + 10u) << c.cusp4;
+  }
+}
 TEST(LayoutChart, AxesFollowWheelThenChartFlags) {
   ChartSpec spec;
   spec.wheels.push_back(testing::make_wheel("A", {}));
@@ -55,9 +89,9 @@ TEST(LayoutChart, AxesFollowWheelThenChartFlags) {
   spec.wheels[0].visibility[Visibility::McIc] = true;  // wins over the chart's Angles
   const ChartLayout l = layout_chart(as_render(spec), tellavor());
   ASSERT_TRUE(l.wheels[0].cusp_lines.has_value());
-  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].axis, 1);
-  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].end, 1);
-  EXPECT_EQ((*l.wheels[0].cusp_lines)[1].end, 2);
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].axis, CuspAxis::Midheaven);
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[0].end, CuspEnd::Dot);
+  EXPECT_EQ((*l.wheels[0].cusp_lines)[1].end, CuspEnd::Plain);
 }
 
 TEST(LayoutChart, BodiesSpreadAcrossAries) {

@@ -28,10 +28,15 @@ struct TickLine {
   Point inner;
 };
 
+// Which line a CuspLine draws: a half of the Asc/Dsc or MC/IC axis, or a cusp.
+enum class CuspAxis : std::uint8_t { Ascendant, Midheaven, House };
+// How a line ends: the arrowhead at the Asc, the dot at the MC, nothing elsewhere.
+enum class CuspEnd : std::uint8_t { Arrowhead, Dot, Plain };
+
 // One drawn radial line of a wheel.
 struct CuspLine {
-  std::uint8_t axis = 2;  // 0 ascendant axis, 1 midheaven axis, 2 house cusp
-  std::uint8_t end = 2;   // 0 arrowhead (Asc end), 1 dot (MC end), 2 plain
+  CuspAxis axis = CuspAxis::House;
+  CuspEnd end = CuspEnd::Plain;
   Point from;
   Point to;
   Point band_from;  // house cusps only: the part across the zodiac band

@@ -2,14 +2,10 @@
 // properties. Cusps 1 to 6 are checked against each other in zodiac order as they come;
 // only the first order fault of a wheel is reported. Cusps 7 to 12 are derived later.
 #include "chart/builder/builder.hpp"
+#include "chart/builder/field_at.hpp"
 #include "chart/builder/overloaded.hpp"
 
 namespace tellavor::chart {
-namespace {
-
-constexpr FieldRef at(PathField field) { return FieldRef{field, 0}; }
-
-}  // namespace
 
 WheelBuilder::WheelBuilder(std::string name, std::optional<std::string> title, Span span, bool named)
     : span_(span), named_(named) {
