@@ -281,7 +281,8 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
   // 11: the wheels.
   for (std::size_t i = 0; i < wheel_count; ++i) {
     const WheelLayout& wheel = layout.wheels[i];
-    const std::string suffix = several ? "-" + std::to_string(i + 1) : std::string();
+    // Not "-" + std::to_string(…): g++ 12 misreports -Wrestrict on that form at -O3.
+    const std::string suffix = several ? std::to_string(i + 1).insert(0, 1, '-') : std::string();
     if (several) {
       svg.open("g").attr("id", "ring" + suffix).attr("stroke", theme.circle_stroke)
           .num("stroke-width", theme.circle_width).start();

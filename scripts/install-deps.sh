@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth
   liberfa-dev librsvg2-bin libxml2-utils unicode-data libc-bin
   minisign ca-certificates libssl-dev
+  desktop-file-utils appstream x11-utils
 )
 
 sudo_cmd=()
