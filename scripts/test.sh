@@ -2,7 +2,7 @@
 # Installs what is needed, builds everything, and runs every test: the C++
 # tests, the page's tests, the install-tree check and the end-to-end tests of
 # the real program, built and installed (ctest); the C++ tests again in a
-# Release build and under ASan and UBSan; then builds the Debian package and
+# Release build and under ASan and UBSan; and builds the Debian package and
 # shows its control data and contents. Warnings are errors in all three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,10 +12,18 @@ jobs=$(nproc)
 # The main build (the default build type) with everything in it.
 bash scripts/build.sh build -DTELLAVOR_WERROR=ON
 
-# Its tests run while the other two builds compile: most of their time is
-# spent in the program under Xvfb, not on the processor.
+# Its tests, then the Debian package made from it (stripped by CPack), run
+# while the other two builds compile: the end-to-end tests spend their time in
+# the program under Xvfb and the package in one xz process.
 main_log=build/test-main.log
-ctest --test-dir build -j"$jobs" --output-on-failure > "$main_log" 2>&1 &
+rm -rf build/package
+(
+  ctest --test-dir build -j"$jobs" --output-on-failure
+  cmake --build build --target package
+  deb=$(ls build/package/tellavor-desktop_*.deb)
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+) > "$main_log" 2>&1 &
 main_tests=$!
 trap 'kill "$main_tests" 2>/dev/null || true' EXIT
 
@@ -32,12 +40,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 main_status=0
 wait "$main_tests" || main_status=$?
 trap - EXIT
+echo "--- the main build's tests and the package"
 cat "$main_log"
-[ "$main_status" -eq 0 ] || exit "$main_status"
-
-# The Debian package from the main build (stripped by CPack).
-rm -rf build/package
-cmake --build build --target package
-deb=$(ls build/package/tellavor-desktop_*.deb)
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
+exit "$main_status"
