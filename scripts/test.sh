@@ -16,14 +16,17 @@ bash scripts/build.sh build -DTELLAVOR_WERROR=ON
 # while the other two builds compile: the end-to-end tests spend their time in
 # the program under Xvfb and the package in one xz process.
 main_log=build/test-main.log
-rm -rf build/package
+package_log=build/test-package.log
+rm -rf build/package "$main_log" "$package_log"
 (
-  ctest --test-dir build -j"$jobs" --output-on-failure
-  cmake --build build --target package
-  deb=$(ls build/package/tellavor-desktop_*.deb)
-  dpkg-deb --info "$deb"
-  dpkg-deb --contents "$deb"
-) > "$main_log" 2>&1 &
+  ctest --test-dir build -j"$jobs" --output-on-failure > "$main_log" 2>&1
+  {
+    cmake --build build --target package
+    deb=$(ls build/package/tellavor-desktop_*.deb)
+    dpkg-deb --info "$deb"
+    dpkg-deb --contents "$deb"
+  } > "$package_log" 2>&1
+) &
 main_tests=$!
 trap 'kill "$main_tests" 2>/dev/null || true' EXIT
 
@@ -40,6 +43,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 main_status=0
 wait "$main_tests" || main_status=$?
 trap - EXIT
-echo "--- the main build's tests and the package"
-cat "$main_log"
+# The package first, so that the output closes with the main tests' summary.
+for log in "$package_log" "$main_log"; do
+  if [ -f "$log" ]; then
+    echo "--- $log"
+    cat "$log"
+  fi
+done
 exit "$main_status"
