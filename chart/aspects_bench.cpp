@@ -23,9 +23,8 @@ void BM_compute_aspects_one_wheel(benchmark::State& state) {
     wheel.placements.push_back(BodyPlacement{fixtures::degrees_lon(positions[i]), i, false, ALL_BODIES[i]});
   }
   chart.wheels.push_back(std::move(wheel));
-  AspectLayer layer;
-  layer.mode = LayerMode::Auto;
-  chart.layers.push_back(layer);
+  // Made in place: copying a fresh layer draws a false -Wmaybe-uninitialized from g++ 12 at -O3.
+  chart.layers.emplace_back().mode = LayerMode::Auto;
   std::size_t found = 0;
   for (auto _ : state) {
     auto aspects = compute_aspects(chart);

@@ -213,7 +213,8 @@ TEST(ComputeAspects, AgreesWithManualCheckNearOrbEdges) {
   };
   for (int i = 0; i < 2000; ++i) {
     const AspectKind kind = ALL_KINDS[pick(7)];
-    const std::string orb = std::to_string(pick(15)) + (pick(2) ? "." + digits(1 + pick(3)) : "");
+    std::string orb = std::to_string(pick(15));
+    if (pick(2)) orb.append(1, '.').append(digits(1 + pick(3)));  // not "." + …: g++ 12 -O3 -Wrestrict false report
     AspectOptions options = orbs({{kind, orb}}, std::vector{kind});
     const std::string a = std::to_string(pick(360)) + "." + digits(pick(2) ? 5 : 32);
     // b near a + angle ± orb, with a long or short fraction

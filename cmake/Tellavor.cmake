@@ -8,8 +8,13 @@
 #   gen/ folders         -> never (build-time generators, declared by hand)
 # Generated sources and extra rules live in the folder's own CMakeLists.txt.
 
+# Warnings are errors only where asked (the test command asks): g++ releases
+# differ in the warnings they raise at each optimisation level.
 function(tellavor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TELLAVOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # tellavor_library(NAME <target> [DEPS <libs>...] [EXCLUDE <regex>])
@@ -39,11 +44,6 @@ function(tellavor_library)
     endif()
   endforeach()
 
-  if(NOT lib_src)
-    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_empty.cpp)
-    file(WRITE ${placeholder} "// no sources yet\n")
-    set(lib_src ${placeholder})
-  endif()
   add_library(${ARG_NAME} STATIC ${lib_src})
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
@@ -68,8 +68,8 @@ function(tellavor_library)
   endif()
 
   if(TELLAVOR_BENCH AND bench_src)
-    set_property(GLOBAL APPEND PROPERTY TELLAVOR_BENCH_SOURCES ${bench_src})
-    set_property(GLOBAL APPEND PROPERTY TELLAVOR_BENCH_LIBS ${ARG_NAME} ${support})
+    target_sources(tellavor_bench PRIVATE ${bench_src})
+    target_link_libraries(tellavor_bench PRIVATE ${ARG_NAME} ${support})
   endif()
 endfunction()
 
@@ -82,20 +82,48 @@ endfunction()
 
 # Extra libraries the benchmarks need (for example a folder's generated tables).
 function(tellavor_bench_libraries)
-  set_property(GLOBAL APPEND PROPERTY TELLAVOR_BENCH_LIBS ${ARGN})
+  if(TELLAVOR_BENCH)
+    target_link_libraries(tellavor_bench PRIVATE ${ARGN})
+  endif()
 endfunction()
 
-function(tellavor_finish_bench)
-  if(NOT TELLAVOR_BENCH)
+# End-to-end tests need Node.js, xvfb-run and WebKitWebDriver (and the
+# program); without any of them they are not registered.
+macro(tellavor_find_e2e_tools)
+  set(TELLAVOR_E2E OFF)
+  if(TELLAVOR_SHELL)
+    find_program(TELLAVOR_NODE node)
+    find_program(TELLAVOR_XVFB_RUN xvfb-run)
+    find_program(TELLAVOR_WEBDRIVER WebKitWebDriver)
+    if(TELLAVOR_NODE AND TELLAVOR_XVFB_RUN AND TELLAVOR_WEBDRIVER)
+      set(TELLAVOR_E2E ON)
+    else()
+      message(STATUS "e2e tests off: node, xvfb-run or WebKitWebDriver not found")
+    endif()
+  endif()
+endmacro()
+
+# tellavor_e2e_suite(<name> <script.test.mjs> [PROGRAM <path>] [ENV <VAR=value>...])
+# Registers the test e2e_<name>: the Node test script drives the program (by
+# default the built one) with WebKitWebDriver under its own Xvfb display. The
+# web view keeps its data under <build>/e2e-home/<name>; screenshots go to
+# <build>/e2e-artifacts.
+function(tellavor_e2e_suite name script)
+  if(NOT TELLAVOR_E2E)
     return()
   endif()
-  get_property(src GLOBAL PROPERTY TELLAVOR_BENCH_SOURCES)
-  get_property(libs GLOBAL PROPERTY TELLAVOR_BENCH_LIBS)
-  if(NOT src)
-    set(src ${PROJECT_SOURCE_DIR}/cmake/empty_bench.cpp)
+  cmake_parse_arguments(ARG "" "PROGRAM" "ENV" ${ARGN})
+  if(NOT ARG_PROGRAM)
+    set(ARG_PROGRAM $<TARGET_FILE:tellavor>)
   endif()
-  add_executable(tellavor_bench ${src})
-  target_link_libraries(tellavor_bench PRIVATE ${libs} benchmark::benchmark benchmark::benchmark_main)
-  tellavor_test_definitions(tellavor_bench)
-  tellavor_warnings(tellavor_bench)
+  set(home ${PROJECT_BINARY_DIR}/e2e-home/${name})
+  add_test(NAME e2e_${name}
+    COMMAND ${CMAKE_COMMAND} -E env
+      TELLAVOR_BINARY=${ARG_PROGRAM}
+      TELLAVOR_ARTIFACT_DIR=${PROJECT_BINARY_DIR}/e2e-artifacts
+      XDG_DATA_HOME=${home}/data XDG_CACHE_HOME=${home}/cache ${ARG_ENV}
+      ${TELLAVOR_XVFB_RUN} -a -s "-screen 0 1400x1000x24"
+      ${TELLAVOR_NODE} --test ${script}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/ui/e2e)
+  set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT 120 RESOURCE_LOCK tellavor_display)
 endfunction()

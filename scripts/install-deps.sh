@@ -11,6 +11,7 @@ packages=(
   liberfa-dev librsvg2-bin libxml2-utils unicode-data libc-bin
   minisign ca-certificates libssl-dev
   clang-16 libclang-rt-16-dev
+  desktop-file-utils appstream x11-utils
 )
 
 sudo_cmd=()

@@ -77,8 +77,9 @@ TEST(ReadNumber, MatchesCorrectRounding) {
     std::string intpart = mantissa.substr(0, point + 1);
     while (intpart.size() > 1 && intpart[0] == '0') intpart.erase(0, 1);
     text += intpart;
-    if (point + 1 < mantissa.size()) text += "." + mantissa.substr(point + 1);
-    if (rng() % 2) text += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    // Appended piece by piece: g++ 12 misreports -Wrestrict on "." + std::string at -O3.
+    if (point + 1 < mantissa.size()) text.append(1, '.').append(mantissa, point + 1);
+    if (rng() % 2) text.append(1, 'e').append(std::to_string(static_cast<int>(rng() % 61) - 30));
     double want = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), want);
     const Value v = parse_ok(text);

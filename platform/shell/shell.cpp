@@ -377,6 +377,9 @@ std::expected<std::unique_ptr<App>, std::string> Builder::build(Context context)
   impl->assets = std::make_unique<AssetServer>(impl->context.assets, csp_text(impl->context.csp));
   impl->handle = std::make_unique<AppHandle>(std::move(state_), executable_dir);
   g_set_prgname(impl->context.identity.package_name.c_str());
+  // Both parts of WM_CLASS are the package name, whatever argv[0] was, so
+  // that the desktop entry's StartupWMClass finds the window.
+  gdk_set_program_class(impl->context.identity.package_name.c_str());
   g_set_application_name(impl->context.identity.product_name.c_str());
   if (auto r = impl->make_window(impl->context.windows.front()); !r) return std::unexpected(r.error());
   return std::make_unique<App>(std::move(impl));
