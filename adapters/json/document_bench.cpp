@@ -48,9 +48,8 @@ void BM_render_chart_document(benchmark::State& state) {
 }
 BENCHMARK(BM_render_chart_document);
 
-// Reading alone, on the document a chart request actually reads.
-void BM_json_read_chart_document(benchmark::State& state) {
-  const std::string doc = engine_document();
+// Reads `doc` as a chart document once per iteration, counting its bytes.
+void time_reading(benchmark::State& state, const std::string& doc) {
   for (auto _ : state) {
     platform::json::TextReader reader(doc);
     document::Document out;
@@ -60,6 +59,12 @@ void BM_json_read_chart_document(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(doc.size()));
+}
+
+// Reading alone, on the document a chart request actually reads.
+void BM_json_read_chart_document(benchmark::State& state) {
+  const std::string doc = engine_document();
+  time_reading(state, doc);
 }
 BENCHMARK(BM_json_read_chart_document);
 
@@ -84,15 +89,7 @@ std::string large_document() {
 
 void BM_json_read(benchmark::State& state) {
   const std::string doc = large_document();
-  for (auto _ : state) {
-    platform::json::TextReader reader(doc);
-    document::Document out;
-    auto s = document::read_document(reader, out);
-    if (!s) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(doc.size()));
+  time_reading(state, doc);
 }
 BENCHMARK(BM_json_read);
 
