@@ -225,6 +225,8 @@ std::expected<std::string, std::string> natal_chart(Engine& engine, const Resolv
 
   // 9. The answer.
   json::Writer w;
+  // The escaped SVG and about 2 KB of chart data, in one allocation.
+  w.reserve(svg->size() + svg->size() / 4 + 4096);
   w.begin_object();
   w.key("svg").string(*svg);
   w.key("chart");
