@@ -49,7 +49,7 @@ Nutation nutation_iau2000a(double t) noexcept;
 // t + dt[k] with dt = (h, -h, 2h, -2h) as the instants round them (in
 // centuries): the centre by the series, the others by angle addition from the
 // centre's sines and cosines, each term advanced by its argument's step. For
-// h up to a few hours they agree with nutation_iau2000a(t + dt[k]) within
+// h up to 1/8 day they agree with nutation_iau2000a(t + dt[k]) within
 // 1e-17 rad.
 struct NutationAround {
   Nutation centre;

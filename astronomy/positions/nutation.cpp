@@ -216,19 +216,13 @@ void argument_steps(const double* from, const double* to, std::size_t n, double*
   }
 }
 
-// sin x and cos x of the small steps of two terms. |x| stays below 0.2 for a
-// few hours, where the Taylor series to x^11 and x^12 leave less than 1e-19.
+// sin x and cos x of the small steps of two terms. With h up to 1/8 day
+// |x| stays below 0.3, and the fast terms whose x gets that large are small:
+// the Taylor series to x^7 and x^8 move the totals by less than 1e-19 rad.
 inline void small_sincos(v2d x, v2d& sx, v2d& cx) {
   const v2d z = x * x;
-  sx = x * (splat(1) +
-            z * (splat(-1.0 / 6) +
-                 z * (splat(1.0 / 120) +
-                      z * (splat(-1.0 / 5040) + z * (splat(1.0 / 362880) + z * splat(-1.0 / 39916800))))));
-  cx = splat(1) +
-       z * (splat(-0.5) +
-            z * (splat(1.0 / 24) +
-                 z * (splat(-1.0 / 720) +
-                      z * (splat(1.0 / 40320) + z * (splat(-1.0 / 3628800) + z * splat(1.0 / 479001600))))));
+  sx = x * (splat(1) + z * (splat(-1.0 / 6) + z * (splat(1.0 / 120) + z * splat(-1.0 / 5040))));
+  cx = splat(1) + z * (splat(-0.5) + z * (splat(1.0 / 24) + z * (splat(-1.0 / 720) + z * splat(1.0 / 40320))));
 }
 
 inline v2d pair(double a, double b) { return v2d{a, b}; }
