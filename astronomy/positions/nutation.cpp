@@ -217,8 +217,9 @@ void argument_steps(const double* from, const double* to, std::size_t n, double*
 }
 
 // sin x and cos x of the small steps of two terms. With h up to 1/8 day
-// |x| stays below 0.3, and the fast terms whose x gets that large are small:
-// the Taylor series to x^7 and x^8 move the totals by less than 1e-19 rad.
+// |x| stays below 0.45, and the fast terms whose x gets that large are small:
+// the Taylor series to x^7 and x^8 move the totals by less than 1e-18 rad
+// (by 1e-23 rad for h = 1/32 day).
 inline void small_sincos(v2d x, v2d& sx, v2d& cx) {
   const v2d z = x * x;
   sx = x * (splat(1) + z * (splat(-1.0 / 6) + z * (splat(1.0 / 120) + z * splat(-1.0 / 5040))));
@@ -253,8 +254,8 @@ inline FourSteps four_steps(v2d sx, v2d cx, v2d e1, v2d e2, v2d e3) {
 // takes there, rounding and all. The steps of the last three are taken as
 // -1, 2 and -2 times the first plus what is left: for the luni-solar terms
 // that remainder (a rounding of the instants, some 1e-11 rad) is kept to first
-// order; the planetary terms, of 0.001" at most, would move by less than 1e-19
-// rad, so theirs is dropped. Two terms at a time into two pairs of totals: the
+// order; the planetary terms, of 0.0005" at most, would move by less than
+// 1e-18 rad, so theirs is dropped. Two terms at a time into two pairs of totals: the
 // order of the additions moves the totals by less than 1e-21 rad.
 void sum_near(const std::array<double, 4>& tk, const SeriesAngles& g, const double* const* ls_step,
               const double* pl_step, std::array<Nutation, 4>& out) {
