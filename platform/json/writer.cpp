@@ -165,20 +165,24 @@ char* write_escaped(char* to, std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
 #if defined(__SSE2__)
-  // Each byte left writes at least one, so while sixteen are left a
-  // sixteen-byte store stays inside the room.
-  while (end - p >= 16) {
+  // Blocks of sixteen while 32 bytes are left, so that a sixteen-byte load from
+  // anywhere in the block stays inside `s`; each of those bytes writes at
+  // least one, so a sixteen-byte store stays inside the room. The escapes of a
+  // block are found from its one mask, so no block waits for the one before.
+  while (end - p >= 32) {
     __m128i controls;
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(escape_bytes(p, controls)));
-    std::memcpy(to, p, 16);
-    if (mask == 0) {
-      p += 16;
-      to += 16;
-      continue;
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(escape_bytes(p, controls)));
+    const char* plain = p;
+    while (mask != 0) {
+      const char* at = p + std::countr_zero(mask);
+      std::memcpy(to, plain, 16);  // the bytes up to `at` are the ones that count
+      to = write_escape(to + (at - plain), static_cast<unsigned char>(*at));
+      plain = at + 1;
+      mask &= mask - 1;
     }
-    const int plain = std::countr_zero(mask);
-    p += plain;
-    to = write_escape(to + plain, static_cast<unsigned char>(*p++));
+    p += 16;
+    std::memcpy(to, plain, 16);
+    to += p - plain;
   }
 #endif
   for (; p != end; ++p) {

@@ -90,8 +90,9 @@ TEST(AppendString, Escapes) {
 }
 
 // Every byte value at every place of a run of plain bytes (first, last,
-// either side of a sixteen-byte block edge, near the end), alone, doubled and
-// filling the whole text, against the escape of one byte at a time.
+// either side of a sixteen-byte block edge, near the end), alone, doubled,
+// filling the whole text and among other escapes over several blocks, against
+// the escape of one byte at a time.
 TEST(AppendString, EveryByteInEveryPlaceOfARun) {
   auto escape_one = [](unsigned char c) -> std::string {
     switch (c) {
@@ -116,6 +117,12 @@ TEST(AppendString, EveryByteInEveryPlaceOfARun) {
     return want + "\"";
   };
   const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 bytes
+  // 32 bytes, a quotation mark and the byte in turn at every fifth place.
+  auto two_blocks_of = [](char c) {
+    std::string t(32, 'x');
+    for (std::size_t i = 0; i < t.size(); i += 5) t[i] = i % 10 == 0 ? c : '"';
+    return t;
+  };
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     std::vector<std::string> cases = {std::string(1, c), std::string(40, c), std::string(17, c)};
@@ -123,6 +130,7 @@ TEST(AppendString, EveryByteInEveryPlaceOfARun) {
       std::string one = plain;
       one[pos] = c;
       cases.push_back(one);
+      cases.push_back(one + two_blocks_of(c) + one);  // several blocks in a row
       std::string two = plain;
       two[pos] = c;
       two[39 - pos] = c;
