@@ -5,8 +5,6 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <cmath>
 #include <cstring>
 
@@ -124,7 +122,6 @@ TEST(Nutation, NearInstantsByAngleAdditionMatchTheSeries) {
     }
   }
   EXPECT_LE(worst, SAME_SUM_TOL);
-  std::printf("worst difference %.3g rad\n", worst);
 }
 
 TEST(Precession, AgreesWithErfaLongTermPrecessionBias) {

@@ -101,10 +101,6 @@ double lunisolar_argument(double t, double c0, double c1, double c2, double c3, 
   return std::fmod(c0 + t * (c1 + t * (c2 + t * (c3 + t * c4))), TURN_ARCSEC) * ARCSEC_TO_RAD;
 }
 
-}  // namespace
-
-namespace {
-
 // Fundamental arguments as the series reduces them at one instant.
 void lunisolar_fundamentals(double t, double* out) {  // l, l', F, D, Om
   out[0] = lunisolar_argument(t, 485868.249036, 1717915923.2178, 31.8792, 0.051635, -0.0002447);
@@ -184,6 +180,10 @@ void series_angles(double t, SeriesAngles& out) {
   planetary_fundamentals(t, out.pl_arg);
   planetary_angles(out.pl_arg, arg);
   sincos_block(arg, out.pl_sin, out.pl_cos, NUTATION_PLANETARY.size());
+  // The padding term, read with the last one when terms go two at a time.
+  static_assert(NUTATION_PLANETARY.size() + 1 == PLANETARY_PADDED_TERMS);
+  out.pl_sin[NUTATION_PLANETARY.size()] = 0;
+  out.pl_cos[NUTATION_PLANETARY.size()] = 0;
 }
 
 // Both series summed from the last row to the first, the luni-solar terms'
