@@ -77,7 +77,8 @@ std::string system_name(astronomy::HouseSystem system) {
 
 // The number of house or axis labels with this text in the SVG.
 std::size_t svg_labels(std::string_view svg, std::string_view text) {
-  const std::string needle = ">" + std::string(text) + "<tspan";
+  std::string needle = ">";
+  needle.append(text).append("<tspan");
   std::size_t count = 0;
   for (std::size_t at = svg.find(needle); at != std::string_view::npos; at = svg.find(needle, at + 1)) {
     ++count;

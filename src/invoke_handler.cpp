@@ -3,6 +3,7 @@
 #include "src/invoke_handler.hpp"
 
 #include "platform/shell/core/app_handle.hpp"
+#include "platform/shell/core/timing.hpp"
 #include "src/args.hpp"
 #include "src/engine.hpp"
 #include "src/natal_chart.hpp"
@@ -16,11 +17,14 @@ bool invoke_handler(shell::Invocation& invocation) {
   shell::AppHandle* app = invocation.app;
   if (invocation.command == NATAL_CHART_COMMAND) {
     app->runtime().spawn([app, args = std::move(invocation.args), responder = std::move(invocation.responder)]() mutable {
+      shell::timing_mark("natal_chart start");
       Engine* engine = app->state<Engine>();
       auto input = read_natal_args(args);
       if (!input) return responder.reject(std::move(input.error()));
       ResolveResource resolve = [app](std::string_view name) { return app->resolve_resource(name); };
-      responder.respond(natal_chart(*engine, resolve, *input));
+      auto answer = natal_chart(*engine, resolve, *input);
+      shell::timing_mark("natal_chart end");
+      responder.respond(std::move(answer));
     });
     return true;
   }

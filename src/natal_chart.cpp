@@ -1,4 +1,4 @@
-// natal_chart: argument reading, the nine steps in their fixed order, the
+// natal_chart: argument reading, the steps in their fixed order, the
 // Russian messages and the compact NatalResponse. The ephemeris is taken
 // before any input value is checked, so a missing file is always reported first.
 #include "src/natal_chart.hpp"
@@ -180,63 +180,87 @@ std::string render_error_message(std::span<const document::DocumentError> errors
   return std::string(RENDER_FAILED_PREFIX) + joined;
 }
 
-std::expected<std::string, std::string> natal_chart(Engine& engine, const ResolveResource& resolve,
-                                                    const NatalInput& input) {
-  // 2. The ephemeris, before any value is looked at.
-  auto ephemeris = engine.ephemeris(resolve);
-  if (!ephemeris) return std::unexpected(ephemeris.error());
+namespace {
 
-  // 3. Coordinates; a NaN fails both comparisons.
-  if (!(std::fabs(input.lat) <= LATITUDE_LIMIT) || !(std::fabs(input.lon) <= LONGITUDE_LIMIT)) {
-    return std::unexpected(std::string(COORDINATES_MESSAGE));
-  }
+// Latitude and longitude within their limits, both bounds inclusive; a NaN
+// fails both comparisons.
+bool coordinates_in_range(const NatalInput& input) {
+  return std::fabs(input.lat) <= LATITUDE_LIMIT && std::fabs(input.lon) <= LONGITUDE_LIMIT;
+}
 
-  // 4. Local time to UTC.
-  auto moment = resolve_local_moment(input.date, input.time, input.offset_seconds, input.zone, input.country,
-                                     input.lon);
-  if (!moment) return std::unexpected(moment.error());
+struct ComputedChart {
+  astronomy::NatalChart chart;
+  bool houses_missing = false;
+};
 
-  // 5. Compute; without houses once when the house system is undefined here.
+// The chart at the UTC instant; without houses, once, when the house system
+// is undefined at this place.
+std::expected<ComputedChart, std::string> compute_chart(const astronomy::CompactEphemeris& ephemeris,
+                                                        const NatalInput& input, const std::string& utc_instant) {
   astronomy::NatalRequest request;
   request.site = astronomy::Site{input.lat, input.lon};
-  request.instant = moment->utc_instant;
+  request.instant = utc_instant;
   request.house_system = input.house_system;
   bool houses_missing = false;
-  auto chart = astronomy::compute_natal(**ephemeris, request);
+  auto chart = astronomy::compute_natal(ephemeris, request);
   if (!chart && chart.error().kind == astronomy::NatalErrorKind::HousesUnavailable) {
     request.site.reset();
     houses_missing = true;
-    chart = astronomy::compute_natal(**ephemeris, request);
+    chart = astronomy::compute_natal(ephemeris, request);
   }
   if (!chart) return std::unexpected(compute_error_message(chart.error()));
+  return ComputedChart{std::move(*chart), houses_missing};
+}
 
-  // 6. Title and label.
-  std::string offset = format_utc_offset(moment->applied_offset);
-  std::string title = chart_title(input.name);
-  std::string label = chart_label(moment->local, offset, input.place);
-
-  // 7. The chart document.
-  auto doc = astronomy::chart_document_json(*chart, title, label);
+// The chart document with its title and label, drawn with the page's theme
+// as given.
+std::expected<std::string, std::string> draw_chart(const NatalInput& input, const LocalMoment& moment,
+                                                   const astronomy::NatalChart& chart, std::string_view offset) {
+  const std::string title = chart_title(input.name);
+  const std::string label = chart_label(moment.local, offset, input.place);
+  auto doc = astronomy::chart_document_json(chart, title, label);
   if (!doc) return std::unexpected(compute_error_message(doc.error()));
-
-  // 8. The drawing, with the page's theme as given.
   auto svg = document::render_chart_document(*doc, std::optional<std::string_view>(input.theme));
   if (!svg) return std::unexpected(render_error_message(svg.error()));
+  return std::move(*svg);
+}
 
-  // 9. The answer.
+std::string write_response(std::string_view svg, const ComputedChart& computed, std::string_view offset,
+                           const LocalMoment& moment) {
   json::Writer w;
+  // The escaped SVG and about 2 KB of chart data, in one allocation.
+  w.reserve(svg.size() + svg.size() / 4 + 4096);
   w.begin_object();
-  w.key("svg").string(*svg);
+  w.key("svg").string(svg);
   w.key("chart");
-  write_chart(w, *chart);
+  write_chart(w, computed.chart);
   w.key("offset").string(offset);
-  w.key("ambiguous").boolean(moment->ambiguous);
-  optional_text(w, "secondOffset", moment->second_offset);
-  w.key("housesMissing").boolean(houses_missing);
-  optional_text(w, "oldStyle", moment->old_style);
-  optional_text(w, "longitudeOffset", moment->longitude_offset);
+  w.key("ambiguous").boolean(moment.ambiguous);
+  optional_text(w, "secondOffset", moment.second_offset);
+  w.key("housesMissing").boolean(computed.houses_missing);
+  optional_text(w, "oldStyle", moment.old_style);
+  optional_text(w, "longitudeOffset", moment.longitude_offset);
   w.end_object();
   return w.take();
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> natal_chart(Engine& engine, const ResolveResource& resolve,
+                                                    const NatalInput& input) {
+  // The ephemeris comes before any value is looked at.
+  auto ephemeris = engine.ephemeris(resolve);
+  if (!ephemeris) return std::unexpected(ephemeris.error());
+  if (!coordinates_in_range(input)) return std::unexpected(std::string(COORDINATES_MESSAGE));
+  auto moment = resolve_local_moment(input.date, input.time, input.offset_seconds, input.zone, input.country,
+                                     input.lon);
+  if (!moment) return std::unexpected(moment.error());
+  auto computed = compute_chart(**ephemeris, input, moment->utc_instant);
+  if (!computed) return std::unexpected(computed.error());
+  const std::string offset = format_utc_offset(moment->applied_offset);
+  auto svg = draw_chart(input, *moment, computed->chart, offset);
+  if (!svg) return std::unexpected(svg.error());
+  return write_response(*svg, *computed, offset, *moment);
 }
 
 }  // namespace tellavor::app

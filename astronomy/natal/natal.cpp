@@ -104,8 +104,11 @@ std::expected<NatalChart, NatalError> compute_natal(const EphemerisSource& provi
     return std::unexpected(NatalError{"time: " + std::string(debug_form(TimeError::OutOfRange)),
                                       NatalErrorKind::DateOutOfRange});
 
-  // Every body and the houses share the same five TT instants.
+  // Every body and the houses share the same five TT instants, whose frames
+  // are made together.
+  const double tt = jd + delta_t(jd) / 86400.0;
   InstantMemo memo;
+  memo.speed_frames(tt, SPEED_STEP);
   NatalChart chart;
   chart.datetime_utc = request.instant;
   chart.jd_ut1 = jd;
@@ -118,7 +121,6 @@ std::expected<NatalChart, NatalError> compute_natal(const EphemerisSource& provi
     chart.houses = *h;
   }
 
-  const double tt = jd + delta_t(jd) / 86400.0;
   // d(TT)/d(UT) from the five-point derivative of delta T.
   const double rate =
       1 + (8 * (delta_t(jd + 1.0 / 32) - delta_t(jd - 1.0 / 32)) -

@@ -218,9 +218,9 @@ std::expected<BodyPlace, AstronomyError> position(const EphemerisSource& source,
     return std::unexpected(AstronomyError::invalid_input());
   const auto place = place_of(kind, naif, source, jd_tt, memo);
   if (!place) return std::unexpected(place.error());
-  const auto d1 = difference(kind, naif, source, jd_tt, 1.0 / 32, memo);
+  const auto d1 = difference(kind, naif, source, jd_tt, SPEED_STEP, memo);
   if (!d1) return std::unexpected(d1.error());
-  const auto d2 = difference(kind, naif, source, jd_tt, 1.0 / 16, memo);
+  const auto d2 = difference(kind, naif, source, jd_tt, 2 * SPEED_STEP, memo);
   if (!d2) return std::unexpected(d2.error());
   return BodyPlace{place->lon, place->lat, place->distance, (8 * *d1 - *d2) / 0.375};
 }

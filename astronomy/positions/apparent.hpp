@@ -15,6 +15,8 @@ namespace tellavor::astronomy {
 
 inline constexpr double AU_KM = 149597870.7;
 inline constexpr double MEAN_NODE_DISTANCE_AU = 0.00256955528979999;  // about 384400 km
+// Step of the five-point longitude speed, in days: places at t, t ± h, t ± 2h.
+inline constexpr double SPEED_STEP = 1.0 / 32;
 
 // 1: a body of the ephemeris by NAIF code; 0: the mean lunar node.
 enum class BodyKind : std::uint8_t { MeanNode = 0, Ephemeris = 1 };

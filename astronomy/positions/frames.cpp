@@ -142,12 +142,33 @@ std::expected<TrueFrame, AstronomyError> true_of_date_frame(double jd_ut, double
   return apply_nutation(p.pb, p.eps_a, n.dpsi, n.deps);
 }
 
-FrameAtInstant frame_at_instant(double jd_tt) noexcept {
-  const double t = (jd_tt - 2451545.0) / 36525.0;
+namespace {
+
+double centuries(double jd_tt) { return (jd_tt - 2451545.0) / 36525.0; }
+
+FrameAtInstant frame_with(double t, const Nutation& n) {
   const Precession p = long_term_precession(t);
-  const Nutation n = nutation_iau2000a(t);
   const TrueFrame f = apply_nutation(p.pb, p.eps_a, n.dpsi, n.deps);
   return {rotate_to_ecliptic(f), f.npb, f.eps, n.dpsi};
+}
+
+}  // namespace
+
+FrameAtInstant frame_at_instant(double jd_tt) noexcept {
+  const double t = centuries(jd_tt);
+  return frame_with(t, nutation_iau2000a(t));
+}
+
+std::array<FrameAtInstant, 5> frames_for_speed(double jd_tt, double h) noexcept {
+  const double t = centuries(jd_tt);
+  const std::array<double, 4> tk = {centuries(jd_tt + h), centuries(jd_tt - h), centuries(jd_tt + 2 * h),
+                                    centuries(jd_tt - 2 * h)};
+  // Each difference of two such close numbers is exact, so t + dt[k] is tk[k].
+  const NutationAround n = nutation_iau2000a_around(t, {tk[0] - t, tk[1] - t, tk[2] - t, tk[3] - t});
+  std::array<FrameAtInstant, 5> out;
+  out[0] = frame_with(t, n.centre);
+  for (std::size_t k = 0; k < 4; ++k) out[k + 1] = frame_with(tk[k], n.near[k]);
+  return out;
 }
 
 }  // namespace tellavor::astronomy

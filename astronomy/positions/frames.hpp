@@ -45,6 +45,18 @@ Precession long_term_precession(double t) noexcept;
 // summed from the last row to the first into one pair of totals.
 Nutation nutation_iau2000a(double t) noexcept;
 
+// The nutation at t and at the four instants of a speed's central difference,
+// t + dt[k] with dt = (h, -h, 2h, -2h) as the instants round them (in
+// centuries): the centre by the series, the others by angle addition from the
+// centre's sines and cosines, each term advanced by its argument's step. For
+// h up to 1/8 day they agree with nutation_iau2000a(t + dt[k]) within
+// 1e-17 rad.
+struct NutationAround {
+  Nutation centre;
+  std::array<Nutation, 4> near;
+};
+NutationAround nutation_iau2000a_around(double t, const std::array<double, 4>& dt) noexcept;
+
 TrueFrame apply_nutation(const Matrix3& pb, double eps_a, double dpsi, double deps) noexcept;
 
 // R1(eps) NPB: from ICRF to the true ecliptic and equinox of date.
@@ -67,5 +79,10 @@ struct FrameAtInstant {
   double dpsi;       // nutation in longitude (the mean node needs it)
 };
 FrameAtInstant frame_at_instant(double jd_tt) noexcept;
+
+// frame_at_instant at jd_tt, jd_tt + h, jd_tt - h, jd_tt + 2h and jd_tt - 2h
+// (the instants of a speed's central difference), the nutation of the last
+// four from the first's by nutation_iau2000a_around.
+std::array<FrameAtInstant, 5> frames_for_speed(double jd_tt, double h) noexcept;
 
 }  // namespace tellavor::astronomy

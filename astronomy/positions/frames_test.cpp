@@ -99,6 +99,31 @@ TEST(Nutation, VectorSinesGiveTheSameTotalsAsThePlatformOnes) {
   EXPECT_LE(worst, SAME_SUM_TOL);
 }
 
+// The four instants of a speed's central difference (and a wider step) from
+// the centre by angle addition, against the series evaluated at each of them,
+// across the whole range.
+TEST(Nutation, NearInstantsByAngleAdditionMatchTheSeries) {
+  double worst = 0;
+  for (int k = 0; k <= 200; ++k) {
+    const double jd = 1721057.5 + k * (2561482.4 - 1721057.5) / 200 + 0.37 * k;
+    for (double h : {1.0 / 32, 1.0 / 8}) {
+      const double t = century(jd);
+      const double ts[4] = {century(jd + h), century(jd - h), century(jd + 2 * h), century(jd - 2 * h)};
+      const NutationAround around =
+          nutation_iau2000a_around(t, {ts[0] - t, ts[1] - t, ts[2] - t, ts[3] - t});
+      const Nutation centre = nutation_iau2000a(t);
+      EXPECT_EQ(around.centre.dpsi, centre.dpsi);
+      EXPECT_EQ(around.centre.deps, centre.deps);
+      for (int j = 0; j < 4; ++j) {
+        const Nutation direct = nutation_iau2000a(ts[j]);
+        worst = std::fmax(worst, std::fmax(std::fabs(around.near[j].dpsi - direct.dpsi),
+                                           std::fabs(around.near[j].deps - direct.deps)));
+      }
+    }
+  }
+  EXPECT_LE(worst, SAME_SUM_TOL);
+}
+
 TEST(Precession, AgreesWithErfaLongTermPrecessionBias) {
   for (double jd : JDS) {
     const double t = century(jd);

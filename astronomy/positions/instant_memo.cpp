@@ -26,6 +26,17 @@ FrameAtInstant InstantMemo::frame(double jd_tt) noexcept {
   return e->frame;
 }
 
+void InstantMemo::speed_frames(double jd_tt, double h) noexcept {
+  const std::array<double, 5> tts = {jd_tt, jd_tt + h, jd_tt - h, jd_tt + 2 * h, jd_tt - 2 * h};
+  const std::array<FrameAtInstant, 5> frames = frames_for_speed(jd_tt, h);
+  for (std::size_t k = 0; k < tts.size(); ++k) {
+    if (Entry* e = find(tts[k])) {
+      e->frame = frames[k];
+      e->have_frame = true;
+    }
+  }
+}
+
 double InstantMemo::tdb(double jd_tt) noexcept {
   const Entry* e = find(jd_tt);
   return e ? e->tdb : jd_tt + tdb_minus_tt(jd_tt) / 86400.0;

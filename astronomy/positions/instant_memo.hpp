@@ -1,7 +1,8 @@
 // What one chart computes again and again for the same few TT instants: the
 // frame models, TDB, and the states of the Earth and the Sun at that TDB.
 // A memo lives on the caller's stack for one computation only; every value
-// it hands out is exactly the value computed afresh for that instant.
+// it hands out is exactly the value computed afresh for that instant, except
+// the frames filled by speed_frames (whose nutation is within 1e-17 rad).
 #pragma once
 
 #include <expected>
@@ -16,6 +17,9 @@ class InstantMemo {
  public:
   // frame_at_instant(jd_tt).
   FrameAtInstant frame(double jd_tt) noexcept;
+  // Fills the frames of the five instants of a speed's central difference
+  // around jd_tt with step h at once (frames_for_speed).
+  void speed_frames(double jd_tt, double h) noexcept;
   // jd_tt + tdb_minus_tt(jd_tt) / 86400.
   double tdb(double jd_tt) noexcept;
   // source.state(naif, tdb(jd_tt)) for the observer bodies; successes are kept,

@@ -49,6 +49,28 @@ TEST(InstantMemo, HandsOutExactlyTheFreshValues) {
     }
 }
 
+// The five frames of a speed's difference come in one go: the centre exactly,
+// the others with a nutation within 1e-17 rad of the series (which moves the
+// matrices by as little), and the memo still serves other instants afresh.
+TEST(InstantMemo, SpeedFramesMatchFreshFrames) {
+  for (double tt : {2378496.5, 2451545.0, 2460000.3, 2524958.4}) {
+    InstantMemo memo;
+    memo.speed_frames(tt, 1.0 / 32);
+    EXPECT_TRUE(same_bits(memo.frame(tt), frame_at_instant(tt)));
+    for (double at : {tt + 1.0 / 32, tt - 1.0 / 32, tt + 1.0 / 16, tt - 1.0 / 16}) {
+      const FrameAtInstant got = memo.frame(at), want = frame_at_instant(at);
+      EXPECT_NEAR(got.dpsi, want.dpsi, 1e-17) << at;
+      EXPECT_NEAR(got.eps, want.eps, 1e-17) << at;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          EXPECT_NEAR(got.ecliptic[i][j], want.ecliptic[i][j], 1e-16) << at;
+          EXPECT_NEAR(got.npb[i][j], want.npb[i][j], 1e-16) << at;
+        }
+    }
+    EXPECT_TRUE(same_bits(memo.frame(tt + 0.5), frame_at_instant(tt + 0.5)));
+  }
+}
+
 TEST(InstantMemo, KeepsObserverStatesButNoFailures) {
   InstantMemo memo;
   CountingSource src;

@@ -3,17 +3,24 @@
 // plain or exponent layout is then chosen here by the value's magnitude.
 #include "platform/json/writer.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tellavor::platform::json {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -85,29 +92,122 @@ void append_number(std::string& out, double v) {
   }
 }
 
-void append_string(std::string& out, std::string_view utf8) {
-  out += '"';
-  for (char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
+namespace {
+
+// The letter after the reverse solidus for each byte that needs an escape
+// ('u' for the \u00XX form), zero for a byte copied as it is.
+constexpr std::array<char, 256> ESCAPE_LETTER = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// The escape of a byte that needs one, written at `to`; returns its end.
+inline char* write_escape(char* to, unsigned char c) {
+  const char letter = ESCAPE_LETTER[c];
+  to[0] = '\\';
+  to[1] = letter;
+  if (letter != 'u') return to + 2;
+  const char tail[4] = {'0', '0', HEX_DIGITS[c >> 4], HEX_DIGITS[c & 0xF]};
+  std::memcpy(to + 2, tail, sizeof tail);
+  return to + 6;
+}
+
+bool needs_escape(unsigned char c) { return ESCAPE_LETTER[c] != 0; }
+
+#if defined(__SSE2__)
+// 0xff in each byte of the 16 at p that needs an escape; `controls` gets 0xff
+// in the bytes below 0x20 alone.
+__m128i escape_bytes(const char* p, __m128i& controls) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Unsigned v < 0x20 exactly when max(v, 0x1f) == 0x1f.
+  controls = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1f)), _mm_set1_epi8(0x1f));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return _mm_or_si128(controls, _mm_or_si128(quote, backslash));
+}
+#endif
+
+// At most how many bytes the escaped text of `s` takes (without the quotes):
+// one more per quotation mark or reverse solidus, five more per control byte.
+std::size_t escaped_bound(std::string_view s) {
+  std::size_t n = s.size(), i = 0;
+#if defined(__SSE2__)
+  // Per byte 1 for an escape plus 4 for a control byte, summed by lanes.
+  __m128i sum = _mm_setzero_si128();
+  for (; i + 16 <= s.size(); i += 16) {
+    __m128i controls;
+    const __m128i all = escape_bytes(s.data() + i, controls);
+    const __m128i extra =
+        _mm_add_epi8(_mm_and_si128(all, _mm_set1_epi8(1)), _mm_and_si128(controls, _mm_set1_epi8(4)));
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(extra, _mm_setzero_si128()));
+  }
+  n += static_cast<std::size_t>(_mm_cvtsi128_si64(sum)) +
+       static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+#endif
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    n += c < 0x20 ? 5 : needs_escape(c) ? 1 : 0;
+  }
+  return n;
+}
+
+// Writes the escaped text of `s` at `to`, which has room for escaped_bound
+// bytes; returns its end. Plain bytes go sixteen at a time.
+char* write_escaped(char* to, std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  // Blocks of sixteen while 32 bytes are left, so that a sixteen-byte load from
+  // anywhere in the block stays inside `s`; each of those bytes writes at
+  // least one, so a sixteen-byte store stays inside the room. The escapes of a
+  // block are found from its one mask, so no block waits for the one before.
+  while (end - p >= 32) {
+    __m128i controls;
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(escape_bytes(p, controls)));
+    const char* plain = p;
+    while (mask != 0) {
+      const char* at = p + std::countr_zero(mask);
+      std::memcpy(to, plain, 16);  // the bytes up to `at` are the ones that count
+      to = write_escape(to + (at - plain), static_cast<unsigned char>(*at));
+      plain = at + 1;
+      mask &= mask - 1;
+    }
+    p += 16;
+    std::memcpy(to, plain, 16);
+    to += p - plain;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (needs_escape(c)) {
+      to = write_escape(to, c);
+    } else {
+      *to++ = *p;
     }
   }
-  out += '"';
+  return to;
+}
+
+}  // namespace
+
+void append_string(std::string& out, std::string_view utf8) {
+  const std::size_t start = out.size();
+  const std::size_t bound = escaped_bound(utf8) + 2;
+  out.resize_and_overwrite(start + bound, [&](char* buf, std::size_t) {
+    char* to = buf + start;
+    *to++ = '"';
+    to = write_escaped(to, utf8);
+    *to++ = '"';
+    return static_cast<std::size_t>(to - buf);
+  });
 }
 
 void Writer::before_value() {
@@ -195,6 +295,8 @@ Writer& Writer::raw(std::string_view json) {
   need_comma_ = true;
   return *this;
 }
+
+void Writer::reserve(std::size_t bytes) { out_.reserve(bytes); }
 
 std::string Writer::take() {
   std::string result = std::move(out_);

@@ -37,6 +37,9 @@ class Writer {
   // An already-written JSON value, copied verbatim.
   Writer& raw(std::string_view json);
 
+  // Room for `bytes` of text in all, so a large answer is not grown step by step.
+  void reserve(std::size_t bytes);
+
   const std::string& text() const { return out_; }
   std::string take();
 

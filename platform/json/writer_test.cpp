@@ -11,6 +11,8 @@
 #include <random>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tellavor::platform::json {
 namespace {
@@ -85,6 +87,65 @@ TEST(AppendString, Escapes) {
   s.clear();
   append_string(s, "Zürich \xF0\x9F\x98\x80");  // UTF-8 copied as is
   EXPECT_EQ(s, "\"Zürich \xF0\x9F\x98\x80\"");
+}
+
+// Every byte value at every place of a run of plain bytes (first, last,
+// either side of a sixteen-byte block edge, near the end), alone, doubled,
+// filling the whole text and among other escapes over several blocks, against
+// the escape of one byte at a time.
+TEST(AppendString, EveryByteInEveryPlaceOfARun) {
+  auto escape_one = [](unsigned char c) -> std::string {
+    switch (c) {
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      case '\b': return "\\b";
+      case '\f': return "\\f";
+      case '\n': return "\\n";
+      case '\r': return "\\r";
+      case '\t': return "\\t";
+      default: break;
+    }
+    if (c < 0x20) {
+      const char hex[] = "0123456789abcdef";
+      return std::string("\\u00") + hex[c >> 4] + hex[c & 0xF];
+    }
+    return std::string(1, static_cast<char>(c));
+  };
+  auto reference = [&](std::string_view in) {
+    std::string want = "[\"";
+    for (char c : in) want += escape_one(static_cast<unsigned char>(c));
+    return want + "\"";
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 bytes
+  // 32 bytes, a quotation mark and the byte in turn at every fifth place.
+  auto two_blocks_of = [](char c) {
+    std::string t(32, 'x');
+    for (std::size_t i = 0; i < t.size(); i += 5) t[i] = i % 10 == 0 ? c : '"';
+    return t;
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    std::vector<std::string> cases = {std::string(1, c), std::string(40, c), std::string(17, c)};
+    for (std::size_t pos : {0, 1, 14, 15, 16, 17, 31, 32, 38, 39}) {
+      std::string one = plain;
+      one[pos] = c;
+      cases.push_back(one);
+      cases.push_back(one + two_blocks_of(c) + one);  // several blocks in a row
+      std::string two = plain;
+      two[pos] = c;
+      two[39 - pos] = c;
+      cases.push_back(two);
+      cases.push_back(plain.substr(0, pos) + c);
+    }
+    for (const auto& in : cases) {
+      std::string s = "[";  // text already in the buffer stays
+      append_string(s, in);
+      EXPECT_EQ(s, reference(in)) << "byte " << b << " in " << in.size() << " bytes";
+    }
+  }
+  std::string s = "x";
+  append_string(s, "");
+  EXPECT_EQ(s, "x\"\"");
 }
 
 TEST(Writer, CommasAndNesting) {

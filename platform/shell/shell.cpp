@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/shell/assets.hpp"
+#include "platform/shell/core/timing.hpp"
 #include "platform/shell/events.hpp"
 #include "platform/shell/js_text.hpp"
 #include "platform/shell/plugins.hpp"
@@ -40,6 +41,7 @@ struct PendingReply {
 
 gboolean deliver_reply(gpointer data) {
   auto* p = static_cast<PendingReply*>(data);
+  timing_mark("reply to the page");
   if (p->answer) {
     JSCValue* v = js_new_string(p->js, *p->answer);
     webkit_script_message_reply_return_value(p->reply, v);
@@ -184,6 +186,7 @@ struct App::Impl final : ShellControl {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* self = static_cast<Impl*>(data);
+    timing_mark("ipc message");
     Responder responder = page_responder(reply, jsc_value_get_context(message));
     if (!jsc_value_is_object(message)) {
       responder.reject("invalid call: expected an object {cmd, args}");
@@ -203,6 +206,7 @@ struct App::Impl final : ShellControl {
   static void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     std::string uri = webkit_uri_scheme_request_get_uri(request);
+    if (timing_enabled()) timing_mark("asset " + uri);
     AssetResponse res = uri.starts_with(ORIGIN) ? self->assets->serve(webkit_uri_scheme_request_get_path(request))
                                                 : self->assets->not_found();
     auto* body = new std::string(std::move(res.body));
@@ -218,6 +222,7 @@ struct App::Impl final : ShellControl {
     for (const auto& [k, v] : res.headers) soup_message_headers_replace(headers, k.c_str(), v.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
+    if (timing_enabled()) timing_mark("asset served");
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
@@ -310,6 +315,9 @@ struct App::Impl final : ShellControl {
                                         content, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A form and one SVG need no GPU: painting on the CPU spares the first
+    // chart the compiling of GPU shaders (over half a second on a software GL).
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view, "close", G_CALLBACK(on_close), this);
@@ -329,6 +337,7 @@ struct App::Impl final : ShellControl {
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 
     std::string url = std::string(ORIGIN) + w.url;
+    timing_mark("page load");
     webkit_web_view_load_uri(view, url.c_str());
     gtk_widget_show_all(window);
     return {};

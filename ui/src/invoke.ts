@@ -25,8 +25,11 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown>): Pro
     throw new Error('no backend');
   }
   let answer: unknown;
+  // Marks for the timing script (ui/e2e/timing.mjs); they cost next to nothing.
+  performance.mark(`${cmd} sent`);
   try {
     answer = await ipc.postMessage({ cmd, args });
+    performance.mark(`${cmd} answered`);
   } catch (failure) {
     if (failure instanceof Error) throw failure.message;
     throw failure;
@@ -34,5 +37,7 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown>): Pro
   if (typeof answer !== 'string') {
     throw new Error('answer is not JSON text');
   }
-  return JSON.parse(answer) as T;
+  const parsed = JSON.parse(answer) as T;
+  performance.mark(`${cmd} parsed`);
+  return parsed;
 }

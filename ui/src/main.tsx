@@ -10,3 +10,7 @@ import { App } from './App';
 import { UpdateNotifier } from './UpdateNotifier';
 
 createRoot(document.getElementById('root')!).render(<App header={<UpdateNotifier />} />);
+
+// The table of a chart is the first text in weight 500; fetching that face now
+// keeps its two files (Latin and Cyrillic) out of the first chart's paint.
+void document.fonts?.load('500 1em Inter', 'Aa Аа').catch(() => undefined);

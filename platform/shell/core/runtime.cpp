@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/shell/core/timing.hpp"
+
 namespace tellavor::platform::shell {
 
 std::size_t TaskRuntime::default_workers() {
@@ -16,6 +18,7 @@ TaskRuntime::TaskRuntime(std::size_t workers) {
   for (std::size_t i = 0; i < workers; ++i) {
     workers_.emplace_back([this](std::stop_token stop) { work(stop); });
   }
+  timing_mark("workers started");
 }
 
 TaskRuntime::~TaskRuntime() {
