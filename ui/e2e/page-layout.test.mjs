@@ -75,8 +75,9 @@ const unreachable = (session) =>
   session.execute(
     `const items = document.querySelectorAll(
        'aside input, aside select, aside button, aside .hint, aside .warning, aside [role=alert], table.positions tr');
-     // Under a text scale the window's size in CSS px is fractional; innerHeight rounds it down.
-     const [width, height] = [visualViewport.width + 0.01, visualViewport.height + 0.01];
+     // Under a text scale the window's size in CSS px is fractional (innerHeight rounds it
+     // down) and a scrolled item may end a fraction of a pixel past it: allow half a pixel.
+     const [width, height] = [visualViewport.width + 0.5, visualViewport.height + 0.5];
      const failed = [];
      for (const item of items) {
        item.scrollIntoView({ block: 'nearest' });
@@ -115,13 +116,6 @@ const tag = (lang) => lang.replace('.UTF-8', '');
 for (const lang of ['C.UTF-8', 'en_US.UTF-8', 'ru_RU.UTF-8']) {
   test(`under LANG=${lang} the date is typed day first, checked in Russian, and the page fits 900 × 640`, async () => {
     await withSession(localeEnv(lang), async (session) => {
-      // The empty form is refused by the web view's own check, in Russian.
-      await session.click(await session.find('form button[type=submit]'));
-      assert.equal(await session.execute(`return ${fieldSelector('Дата рождения')}.validationMessage`), 'Введите дату рождения.');
-      assert.equal(await session.execute('return document.activeElement.type'), 'date');
-      assert.equal(await session.execute('return document.querySelector("[role=alert]")'), null);
-      await saveScreenshot(session, `layout-date-message-${tag(lang)}-1280x860.png`);
-
       // Into the date field from the one before it, as a person would.
       await focusField(session, 'Имя');
       await session.pressKeys(`${TAB}17.05.1990${TAB}14:30`);
@@ -170,6 +164,18 @@ for (const lang of ['C.UTF-8', 'en_US.UTF-8', 'ru_RU.UTF-8']) {
          return { text: line.textContent, inView: r.top >= 0 && r.bottom <= innerHeight && line.contains(hit) };`,
       );
       assert.deepEqual(errorLine, { text: 'Введите смещение от UTC.', inView: true });
+
+      // Without a date the form is refused by the web view's own check, in Russian. Last in the
+      // session: once the web view's message bubble has been up, the driver's screenshots of
+      // a CPU-painted view never return (the window itself keeps painting).
+      await session.execute(
+        `const field = ${fieldSelector('Дата рождения')};
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
+         field.dispatchEvent(new Event('input', { bubbles: true }));`,
+      );
+      await session.click(await session.find('form button[type=submit]'));
+      assert.equal(await session.execute(`return ${fieldSelector('Дата рождения')}.validationMessage`), 'Введите дату рождения.');
+      assert.equal(await session.execute('return document.activeElement.type'), 'date');
     });
   });
 }
