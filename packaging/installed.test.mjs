@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { setField } from '../ui/e2e/page.mjs';
 import { startSession } from '../ui/e2e/webdriver.mjs';
 
 const root = process.env.TELLAVOR_INSTALL_ROOT;
@@ -25,21 +26,11 @@ after(async () => {
   await session?.close();
 });
 
-function setField(label, value) {
-  return session.execute(
-    `const [label, value] = arguments;
-     const field = [...document.querySelectorAll('label')]
-       .find((l) => l.firstChild && l.firstChild.textContent === label).querySelector('input');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [label, value],
-  );
-}
 
 test('the installed program draws a chart', async () => {
-  await setField('Имя', 'Анна');
-  await setField('Дата рождения', '1990-05-17');
-  await setField('Местное время', '14:30');
+  await setField(session, 'Имя', 'Анна');
+  await setField(session, 'Дата рождения', '1990-05-17');
+  await setField(session, 'Местное время', '14:30');
   const city = await session.find('[role=combobox]');
   await session.click(city);
   await session.sendKeys(city, 'москва');

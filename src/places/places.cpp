@@ -227,7 +227,7 @@ class HeadFilter {
     unsigned char head[SearchKeys::HEAD_BYTES] = {0, 0, 0, 0};
     unsigned char mask[SearchKeys::HEAD_BYTES] = {0, 0, 0, 0};
     const std::size_t bytes = std::min(query.size(), SearchKeys::HEAD_BYTES);
-    std::memcpy(head, query.data(), bytes);
+    if (bytes != 0) std::memcpy(head, query.data(), bytes);  // an empty view may carry no data
     std::memset(mask, 0xFF, bytes);
     std::memcpy(&head_, head, sizeof head_);
     std::memcpy(&mask_, mask, sizeof mask_);

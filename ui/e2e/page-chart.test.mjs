@@ -7,6 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { setField, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
@@ -37,18 +38,6 @@ async function saveScreenshot(name) {
   writeFileSync(join(artifacts, name), Buffer.from(await session.screenshot(), 'base64'));
 }
 
-// Date and time fields are the web view's own controls; their values are set
-// the way the control itself would, so that the page sees an input event.
-function setField(label, value) {
-  return session.execute(
-    `const [label, value] = arguments;
-     const field = [...document.querySelectorAll('label')]
-       .find((l) => l.firstChild && l.firstChild.textContent === label).querySelector('input');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [label, value],
-  );
-}
 
 const tableRows = () =>
   session.execute(
@@ -57,27 +46,14 @@ const tableRows = () =>
 
 const errorLine = () => session.execute('return document.querySelector("[role=alert]")?.textContent ?? null');
 
-// Submits the form and waits for the request to end: the main area is
-// marked busy while it runs.
-async function submit() {
-  await session.execute(
-    `const main = document.querySelector('main');
-     window.__requestEnded = false;
-     let busy = false;
-     const observer = new MutationObserver(() => {
-       if (main.getAttribute('aria-busy') === 'true') busy = true;
-       else if (busy) { window.__requestEnded = true; observer.disconnect(); }
-     });
-     observer.observe(main, { attributes: true, attributeFilter: ['aria-busy'] });
-     document.querySelector('form button[type=submit]').click();`,
-  );
-  await session.waitFor('return window.__requestEnded', 30000);
-}
+// Submits the form and waits for the request to end.
+const submit = () =>
+  untilRequestEnds(session, () => session.execute('document.querySelector("form button[type=submit]").click()'));
 
 test('a city picked with the keyboard gives the chart and thirteen rows', async () => {
-  await setField('Имя', 'Анна');
-  await setField('Дата рождения', '1990-05-17');
-  await setField('Местное время', '14:30');
+  await setField(session, 'Имя', 'Анна');
+  await setField(session, 'Дата рождения', '1990-05-17');
+  await setField(session, 'Местное время', '14:30');
   const city = await session.find('[role=combobox]');
   await session.click(city);
   await session.sendKeys(city, 'москва');
@@ -142,8 +118,8 @@ test('manual coordinates with an offset', async () => {
 });
 
 test('a local time inside a clock change gap gives its message', async () => {
-  await setField('Дата рождения', '2010-03-28');
-  await setField('Местное время', '02:30');
+  await setField(session, 'Дата рождения', '2010-03-28');
+  await setField(session, 'Местное время', '02:30');
   await submit();
   assert.equal(
     await errorLine(),

@@ -9,6 +9,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { fieldSelector, setField, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
@@ -44,25 +45,6 @@ async function resize(session, width, height) {
   await session.waitFor(`return window.innerWidth === ${width} && window.innerHeight === ${height}`);
 }
 
-// Runs `action` (a page script) and waits until the chart request it starts
-// has ended: the main area is marked busy while it runs.
-async function untilRequestEnds(session, action) {
-  await session.execute(
-    `const main = document.querySelector('main');
-     window.__requestEnded = false;
-     let busy = false;
-     const observer = new MutationObserver(() => {
-       if (main.getAttribute('aria-busy') === 'true') busy = true;
-       else if (busy) { window.__requestEnded = true; observer.disconnect(); }
-     });
-     observer.observe(main, { attributes: true, attributeFilter: ['aria-busy'] });`,
-  );
-  await action();
-  await session.waitFor('return window.__requestEnded', 30000);
-}
-
-const fieldSelector = (label) =>
-  `[...document.querySelectorAll('label')].find((l) => l.firstChild && l.firstChild.textContent === ${JSON.stringify(label)}).querySelector('input')`;
 
 async function focusField(session, label) {
   await session.execute(`${fieldSelector(label)}.focus();`);
@@ -168,11 +150,7 @@ for (const lang of ['C.UTF-8', 'en_US.UTF-8', 'ru_RU.UTF-8']) {
       // Without a date the form is refused by the web view's own check, in Russian. Last in the
       // session: once the web view's message bubble has been up, the driver's screenshots of
       // a CPU-painted view never return (the window itself keeps painting).
-      await session.execute(
-        `const field = ${fieldSelector('Дата рождения')};
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
-         field.dispatchEvent(new Event('input', { bubbles: true }));`,
-      );
+      await setField(session, 'Дата рождения', '');
       await session.click(await session.find('form button[type=submit]'));
       assert.equal(await session.execute(`return ${fieldSelector('Дата рождения')}.validationMessage`), 'Введите дату рождения.');
       assert.equal(await session.execute('return document.activeElement.type'), 'date');

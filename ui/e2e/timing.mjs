@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
 import { startSession } from './webdriver.mjs';
+import { setField } from './page.mjs';
 
 const binary = resolve(process.env.TELLAVOR_BINARY ?? 'build/tellavor');
 const showTimeline = process.argv.includes('--timeline');
@@ -25,17 +26,6 @@ function median(values) {
 
 const ms = (v) => `${v.toFixed(1)} ms`;
 
-// Sets a field's value the way the control itself would, so React sees it.
-function setField(session, label, value) {
-  return session.execute(
-    `const [label, value] = arguments;
-     const field = [...document.querySelectorAll('label')]
-       .find((l) => l.firstChild && l.firstChild.textContent === label).querySelector('input');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [label, value],
-  );
-}
 
 // Clicks the submit button and resolves with the milliseconds until the
 // chart's new SVG is in the page and two frames have been painted after it,
