@@ -3,6 +3,7 @@
 #include "astronomy/houses/houses.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "astronomy/houses/sidereal.hpp"
@@ -48,6 +49,38 @@ struct Solver {
     return k - f * std::acos(a);
   }
 
+  // The root of g in [lo, hi] by Newton's method, and how far from it a
+  // point must lie for the computed g there to have the sign of the true g.
+  // With P = tan eps tan phi, |P| < 1 and |F| <= 2/3,
+  // g'(K) = 1 - F P cos(R + K) / sqrt(1 - P^2 sin^2(R + K)) >= 1/3, so
+  // |g(K)| >= |K - root| / 3. The computed g is off by under
+  // E = (|R| + 4) 1e-14 / sqrt(1 - P^2) (some thirty times the rounding of
+  // R + K, sin, the product and acos); outside the margin |g| exceeds E.
+  // A Newton run that does not settle leaves an infinite margin, and every
+  // midpoint is evaluated.
+  struct Root {
+    double k;
+    double margin;
+  };
+  Root placidus_root(double lo, double hi, double f) const {
+    const double p = tan_eps * tan_phi;
+    const double e = (std::fabs(ramc) + 4) * 1e-14 / std::sqrt(1 - p * p);
+    double k = (lo + hi) * 0.5;
+    for (int i = 0; i < 8; ++i) {
+      const double x = ramc + k;
+      const double sx = std::sin(x);
+      const double a = -p * sx;
+      if (!std::isfinite(a) || !(std::fabs(a) < 1)) break;
+      const double g = k - f * std::acos(a);
+      const double slope = 1 - f * p * std::cos(x) / std::sqrt(1 - a * a);
+      const double step = g / slope;
+      if (!std::isfinite(step)) break;
+      k = std::fmin(std::fmax(k - step, lo), hi);
+      if (std::fabs(step) <= e) return {k, 3 * (std::fabs(g) + std::fabs(step)) + 6 * e};
+    }
+    return {k, std::numeric_limits<double>::infinity()};
+  }
+
   std::expected<double, HousesError> placidus_cusp(int c) const {
     const double f = (c - 10) / 3.0;
     const double g = f * PI;
@@ -58,14 +91,21 @@ struct Solver {
     const auto g_hi = placidus_g(hi, f);
     if (!g_hi) return std::unexpected(g_hi.error());
     if (*g_lo > 0 || *g_hi < 0) return std::unexpected(singular("bracket"));
+    const Root root = placidus_root(lo, hi, f);
     constexpr int MAX_MIDPOINTS = 64;
     for (int i = 0; i < MAX_MIDPOINTS; ++i) {
       const double k = (lo + hi) * 0.5;
-      const auto gk = placidus_g(k, f);
-      if (!gk) return std::unexpected(gk.error());
-      if (*gk == 0 || (hi - lo) * RAD_TO_DEG <= 1e-10)
+      // Far from the root the sign of g is that of k - root; g is evaluated
+      // only near it, so the midpoints are the ones g itself would choose.
+      double gk = k < root.k ? -1.0 : 1.0;
+      if (std::fabs(k - root.k) <= root.margin) {
+        const auto g = placidus_g(k, f);
+        if (!g) return std::unexpected(g.error());
+        gk = *g;
+      }
+      if (gk == 0 || (hi - lo) * RAD_TO_DEG <= 1e-10)
         return checked_atan2(std::sin(ramc + k), std::cos(ramc + k) * cos_eps);
-      if (*gk < 0)
+      if (gk < 0)
         lo = k;
       else
         hi = k;

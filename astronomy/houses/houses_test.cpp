@@ -58,6 +58,41 @@ TEST(HouseCusps, PlacidusCuspsSatisfyTheSemiArcRelation) {
   EXPECT_LE(worst, 1e-10);
 }
 
+// The plain bisection, g evaluated at every midpoint; the solver must pick the
+// same midpoints and so give the same bits.
+double bisected_cusp(double ramc, double eps, double lat, int cusp) {
+  const double f = (cusp - 10) / 3.0, p = std::tan(eps) * std::tan(lat * D2R);
+  auto g = [&](double k) { return k - f * std::acos(-p * std::sin(ramc + k)); };
+  double lo = std::fmin(f * M_PI, 0.0), hi = std::fmax(f * M_PI, 0.0);
+  for (int i = 0; i < 64; ++i) {
+    const double k = (lo + hi) * 0.5, gk = g(k);
+    if (gk == 0 || (hi - lo) * R2D <= 1e-10)
+      return std::atan2(std::sin(ramc + k), std::cos(ramc + k) * std::cos(eps));
+    (gk < 0 ? lo : hi) = k;
+  }
+  return NAN;
+}
+
+TEST(HouseCusps, PlacidusPicksTheMidpointsOfThePlainBisection) {
+  int cases = 0;
+  for (double eps : {0.4091, 23.44 * D2R, 0.05})
+    for (double ramc : {-3.0, 0.0, 0.013, 1.5707963267948966, 2.9, 4.71, 6.2, 9.4, 1e4 + 0.3})
+      for (double lat : {-66.0, -60.0, -33.9, 0.0, 1e-9, 12.5, 40.7, 55.75, 64.0, 66.5, 66.56,
+                         87.1}) {
+        const auto h = house_cusps(ramc, eps, lat, HouseSystem::Placidus);
+        if (!h) continue;  // polar for this obliquity
+        const Houses want = normalize_cusps(
+            HouseSystem::Placidus,
+            {h->cusps[0] * D2R, 0, 0, 0, 0, 0, 0, bisected_cusp(ramc, eps, lat, 8),
+             bisected_cusp(ramc, eps, lat, 9), 0, bisected_cusp(ramc, eps, lat, 11),
+             bisected_cusp(ramc, eps, lat, 12)});
+        for (std::size_t i : {7u, 8u, 10u, 11u})
+          EXPECT_EQ(h->cusps[i], want.cusps[i]) << "cusp " << i + 1 << " ramc " << ramc << " lat " << lat;
+        ++cases;
+      }
+  EXPECT_GT(cases, 200);
+}
+
 // Koch cusps from horizon geometry alone: with D the diurnal semi-arc of the
 // midheaven degree, cusps 11, 12 and 1 rise (altitude 0, east) at sidereal
 // times R - 2D/3, R - D/3 and R; cusps 9 and 8 set at R + 2D/3 and R + D/3.
