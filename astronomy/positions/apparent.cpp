@@ -129,13 +129,20 @@ std::expected<Direction, AstronomyError> apparent_direction(const EphemerisSourc
     const double q_len = norm(q);
     if (!std::isnormal(q_len)) return std::unexpected(AstronomyError::invalid_geometry());
     const Vec3 qh = divide(q, q_len);
-    const double half = (std::asin(std::fmin(SUN_RADIUS_KM / e_len, 1.0)) +
-                         std::asin(std::fmin(SUN_RADIUS_KM / q_len, 1.0))) /
-                        2;
-    const double sh = std::sin(half);
-    const double dlim = 2 * sh * sh;
     const Vec3 qpe{qh[0] + eh[0], qh[1] + eh[1], qh[2] + eh[2]};
-    const double w = (SUN_SCHWARZSCHILD_AU / em) / std::fmax(dot(qh, qpe), dlim);
+    const double qdot = dot(qh, qpe);
+    // The limiter 2 sin^2 of the mean angular radius stays below
+    // 2 max(R/|e|, R/|q|)^2, so it is only worked out when it could win.
+    const double x = std::fmin(std::fmax(SUN_RADIUS_KM / e_len, SUN_RADIUS_KM / q_len), 1.0);
+    double dlim = 0;
+    if (!(qdot > 4 * x * x)) {
+      const double half = (std::asin(std::fmin(SUN_RADIUS_KM / e_len, 1.0)) +
+                           std::asin(std::fmin(SUN_RADIUS_KM / q_len, 1.0))) /
+                          2;
+      const double sh = std::sin(half);
+      dlim = 2 * sh * sh;
+    }
+    const double w = (SUN_SCHWARZSCHILD_AU / em) / std::fmax(qdot, dlim);
     const Vec3 peq = cross(p, cross(eh, qh));
     const Vec3 p1{p[0] + w * peq[0], p[1] + w * peq[1], p[2] + w * peq[2]};
     const double p1_len = norm(p1);
