@@ -4,40 +4,91 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tellavor::chart {
 
-void fmt_svg_number(std::string& out, double x) {
-  const double scaled = std::round(x * 100.0);  // halves away from zero
-  std::int64_t n = 0;
-  if (std::isnan(scaled)) {
-    n = 0;
-  } else if (scaled >= 9.2e18) {
-    n = INT64_MAX;
-  } else if (scaled <= -9.2e18) {
-    n = -INT64_MAX;
-  } else {
-    n = static_cast<std::int64_t>(scaled);
-  }
-  const bool negative = n < 0;
-  auto u = static_cast<std::uint64_t>(negative ? -n : n);
-  // Digits are written backwards into a small buffer, then appended at once.
-  char buf[32];
-  char* end = buf + sizeof buf;
+namespace {
+
+constexpr char TWO_DIGITS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the hundredths count n (sign apart) backwards so that it ends at `end`:
+// the integer part, then the fraction without its trailing zeros.
+template <class Unsigned>
+char* write_hundredths_backwards(char* end, Unsigned u, bool negative) {
   char* p = end;
   const auto frac = static_cast<unsigned>(u % 100);
   u /= 100;
   if (frac != 0) {
-    if (frac % 10 != 0) *--p = static_cast<char>('0' + frac % 10);
-    *--p = static_cast<char>('0' + frac / 10);
+    if (frac % 10 != 0) {
+      p -= 2;
+      std::memcpy(p, TWO_DIGITS + 2 * frac, 2);
+    } else {
+      *--p = static_cast<char>('0' + frac / 10);
+    }
     *--p = '.';
   }
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, TWO_DIGITS + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    p -= 2;
+    std::memcpy(p, TWO_DIGITS + 2 * u, 2);
+  } else {
+    *--p = static_cast<char>('0' + u);
+  }
   if (negative) *--p = '-';
-  out.append(p, end);
+  return p;
+}
+
+}  // namespace
+
+std::size_t write_svg_number(char* out, double x) {
+  // Built backwards at the end of a double-width buffer, then copied as one
+  // fixed-size block (a few moves, no call); `out` has room for it.
+  char buf[2 * SVG_NUMBER_MAX] = {};
+  char* end = buf + sizeof buf;
+  char* p = nullptr;
+  const double scaled = x * 100.0;
+  if (std::fabs(scaled) < 4.0e9) {
+    // Rounding half away from zero by hand: below 2^52 the truncation and the
+    // remainder are exact, so this is std::round without the library call.
+    auto n = static_cast<std::int64_t>(scaled);
+    const double rest = scaled - static_cast<double>(n);
+    if (rest >= 0.5) {
+      ++n;
+    } else if (rest <= -0.5) {
+      --n;
+    }
+    const bool negative = n < 0;
+    p = write_hundredths_backwards(end, static_cast<std::uint32_t>(negative ? -n : n), negative);
+  } else {
+    const double rounded = std::round(scaled);
+    std::int64_t n = 0;
+    if (std::isnan(rounded)) {
+      n = 0;
+    } else if (rounded >= 9.2e18) {
+      n = INT64_MAX;
+    } else if (rounded <= -9.2e18) {
+      n = -INT64_MAX;
+    } else {
+      n = static_cast<std::int64_t>(rounded);
+    }
+    const bool negative = n < 0;
+    p = write_hundredths_backwards(end, static_cast<std::uint64_t>(negative ? -n : n), negative);
+  }
+  std::memcpy(out, p, SVG_NUMBER_MAX);
+  return static_cast<std::size_t>(end - p);
+}
+
+void fmt_svg_number(std::string& out, double x) {
+  char buf[SVG_NUMBER_MAX];
+  out.append(buf, write_svg_number(buf, x));
 }
 
 namespace {
