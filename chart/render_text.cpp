@@ -15,45 +15,48 @@ constexpr char TWO_DIGITS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the hundredths count n (sign apart) backwards so that it ends at `end`:
-// the integer part, then the fraction without its trailing zeros.
-template <class Unsigned>
-char* write_hundredths_backwards(char* end, Unsigned u, bool negative) {
+// Writes u in decimal at `out`; returns the end. The digits are placed from the
+// right once their count is known, two at a time.
+char* write_decimal(char* out, std::uint64_t u) {
+  unsigned digits = 1;
+  for (std::uint64_t bound = 10; digits < 20 && u >= bound; bound *= 10) ++digits;
+  char* const end = out + digits;
   char* p = end;
-  const auto frac = static_cast<unsigned>(u % 100);
-  u /= 100;
-  if (frac != 0) {
-    if (frac % 10 != 0) {
-      p -= 2;
-      std::memcpy(p, TWO_DIGITS + 2 * frac, 2);
-    } else {
-      *--p = static_cast<char>('0' + frac / 10);
-    }
-    *--p = '.';
-  }
   while (u >= 100) {
     p -= 2;
     std::memcpy(p, TWO_DIGITS + 2 * (u % 100), 2);
     u /= 100;
   }
   if (u >= 10) {
-    p -= 2;
-    std::memcpy(p, TWO_DIGITS + 2 * u, 2);
+    std::memcpy(p - 2, TWO_DIGITS + 2 * u, 2);
   } else {
-    *--p = static_cast<char>('0' + u);
+    p[-1] = static_cast<char>('0' + u);
   }
-  if (negative) *--p = '-';
-  return p;
+  return end;
+}
+
+// Writes the signed count of hundredths: the integer part, then the fraction
+// without its trailing zeros.
+std::size_t write_hundredths(char* out, bool negative, std::uint64_t u) {
+  char* p = out;
+  if (negative) *p++ = '-';
+  const auto frac = static_cast<unsigned>(u % 100);
+  p = write_decimal(p, u / 100);
+  if (frac != 0) {
+    *p++ = '.';
+    if (frac % 10 != 0) {
+      std::memcpy(p, TWO_DIGITS + 2 * frac, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + frac / 10);
+    }
+  }
+  return static_cast<std::size_t>(p - out);
 }
 
 }  // namespace
 
 std::size_t write_svg_number(char* out, double x) {
-  // Built backwards at the end of a double-width buffer, then copied as one
-  // fixed-size block (a few moves, no call); `out` has room for it.
-  char buf[2 * SVG_NUMBER_MAX] = {};
-  char* end = buf + sizeof buf;
-  char* p = nullptr;
   const double scaled = x * 100.0;
   if (std::fabs(scaled) < 4.0e9) {
     // Rounding half away from zero by hand: below 2^52 the truncation and the
@@ -66,24 +69,21 @@ std::size_t write_svg_number(char* out, double x) {
       --n;
     }
     const bool negative = n < 0;
-    p = write_hundredths_backwards(end, static_cast<std::uint32_t>(negative ? -n : n), negative);
-  } else {
-    const double rounded = std::round(scaled);
-    std::int64_t n = 0;
-    if (std::isnan(rounded)) {
-      n = 0;
-    } else if (rounded >= 9.2e18) {
-      n = INT64_MAX;
-    } else if (rounded <= -9.2e18) {
-      n = -INT64_MAX;
-    } else {
-      n = static_cast<std::int64_t>(rounded);
-    }
-    const bool negative = n < 0;
-    p = write_hundredths_backwards(end, static_cast<std::uint64_t>(negative ? -n : n), negative);
+    return write_hundredths(out, negative, static_cast<std::uint32_t>(negative ? -n : n));
   }
-  std::memcpy(out, p, SVG_NUMBER_MAX);
-  return static_cast<std::size_t>(end - p);
+  const double rounded = std::round(scaled);
+  std::int64_t n = 0;
+  if (std::isnan(rounded)) {
+    n = 0;
+  } else if (rounded >= 9.2e18) {
+    n = INT64_MAX;
+  } else if (rounded <= -9.2e18) {
+    n = -INT64_MAX;
+  } else {
+    n = static_cast<std::int64_t>(rounded);
+  }
+  const bool negative = n < 0;
+  return write_hundredths(out, negative, static_cast<std::uint64_t>(negative ? -n : n));
 }
 
 void fmt_svg_number(std::string& out, double x) {
