@@ -161,9 +161,22 @@ std::string format_arcseconds(const ExactArcseconds& value) {
 }
 
 double arcseconds_to_degrees(const ExactArcseconds& value) {
-  const std::string text = format_arcseconds(value);
+  // When the value times 10^k (k fraction digits) is an integer of at most 2^53
+  // and 10^k is exact, one division rounds the decimal correctly: the same
+  // double as reading the decimal text. Nine digits keep the product in 64 bits.
+  static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
   double seconds = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), seconds);
+  std::uint64_t scaled = value.arcseconds;
+  if (value.fraction.size() <= 9) {
+    for (std::uint8_t d : value.fraction) scaled = scaled * 10 + d;
+  }
+  if (value.fraction.size() <= 9 && scaled <= EXACT_LIMIT) {
+    seconds = static_cast<double>(scaled) / POWERS[value.fraction.size()];
+  } else {
+    const std::string text = format_arcseconds(value);
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+  }
   const double degrees = seconds / 3600.0;
   return degrees < LARGEST_DEGREES_BELOW_360 ? degrees : LARGEST_DEGREES_BELOW_360;
 }
