@@ -95,6 +95,9 @@ std::optional<ExactArcseconds> dms_to_arcseconds(std::span<const std::string_vie
   if (whole_degrees > 1193046) return std::nullopt;
   std::uint64_t total = static_cast<std::uint64_t>(whole_degrees) * 3600;
   std::vector<std::uint8_t> buffer;  // least significant digit first
+  std::size_t fraction_digits = 0;
+  for (std::string_view c : components) fraction_digits += c.size();
+  buffer.reserve(fraction_digits);  // at most one digit per character
 
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::uint64_t factor = FACTORS[i];

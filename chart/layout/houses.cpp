@@ -21,6 +21,11 @@ Ray ray(double angle, double orientation) { return ray_at(angle - orientation); 
 
 // Whether the two points are at most 1e-6 arcsecond apart round the circle.
 bool same_drawn_point(const ExactArcseconds& a, const ExactArcseconds& b) {
+  // Whole seconds more than one apart both ways round cannot be within the
+  // tolerance; most pairs end here, without the digit arithmetic.
+  const std::uint32_t whole_apart =
+      a.arcseconds > b.arcseconds ? a.arcseconds - b.arcseconds : b.arcseconds - a.arcseconds;
+  if (whole_apart > 1 && whole_apart < FULL_CIRCLE_ARCSECONDS - 1) return false;
   static const ExactArcseconds TOLERANCE{{0, 0, 0, 0, 0, 1}, 0};
   static const ExactArcseconds FULL_CIRCLE{{}, FULL_CIRCLE_ARCSECONDS};
   const ExactArcseconds apart = abs_difference(a, b);
