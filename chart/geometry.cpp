@@ -35,12 +35,12 @@ double normalize_degrees(double a) {
 
 namespace {
 
-// Truncate towards zero and saturate into an unsigned 32-bit quadrant number.
+// The quadrant of a normalised angle, 0 for NaN: a / 90 truncated, found by
+// comparison instead of division. The two agree because the rounded quotient
+// reaches k exactly when a reaches 90k (no double below 90k divides to k).
 std::uint32_t quadrant_of(double a) {
-  const double q = a / 90.0;
-  if (!(q > 0.0)) return 0;  // also NaN
-  if (q >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(q);
+  return static_cast<std::uint32_t>(a >= 90.0) + static_cast<std::uint32_t>(a >= 180.0) +
+         static_cast<std::uint32_t>(a >= 270.0);
 }
 
 }  // namespace
