@@ -176,6 +176,13 @@ double arcseconds_to_degrees(const ExactArcseconds& value) {
   }
   if (value.fraction.size() <= 9 && scaled <= EXACT_LIMIT) {
     seconds = static_cast<double>(scaled) / POWERS[value.fraction.size()];
+  } else if (value.fraction.size() <= 64) {
+    // The decimal text in a stack buffer: whole seconds, point, fraction digits.
+    char text[16 + 64];
+    char* end = std::to_chars(text, text + 16, value.arcseconds).ptr;
+    *end++ = '.';
+    for (std::uint8_t d : value.fraction) *end++ = static_cast<char>('0' + d);
+    std::from_chars(text, end, seconds);
   } else {
     const std::string text = format_arcseconds(value);
     std::from_chars(text.data(), text.data() + text.size(), seconds);

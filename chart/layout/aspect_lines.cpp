@@ -4,6 +4,7 @@
 #include "chart/layout/aspect_lines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -263,6 +264,18 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
                       const ChartTheme& theme, std::vector<AspectLine>& aspect_lines) {
   const bool several = chart.wheels.size() > 1;
   auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  // Each placement's drawing angle, found once: a body is at the end of many lines.
+  std::vector<std::array<double, BODY_COUNT>> degrees(chart.wheels.size());
+  for (std::size_t w = 0; w < chart.wheels.size(); ++w) {
+    for (ChartBody body : ALL_BODIES) {
+      const auto& placements = chart.wheels[w].placements;
+      const auto it = std::find_if(placements.begin(), placements.end(),
+                                   [&](const BodyPlacement& p) { return p.body == body; });
+      if (it != placements.end()) {
+        degrees[w][static_cast<std::size_t>(body)] = arcseconds_to_degrees(it->longitude);
+      }
+    }
+  }
   DrawnLines out;
   GlyphScratch scratch;
   aspect_lines.reserve(records.size());
@@ -271,8 +284,8 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
     const AspectEntry& entry = *record.entry;
     const BodyPlacement& pa = find_placement(chart, entry.wheel_a, entry.body_a);
     const BodyPlacement& pb = find_placement(chart, entry.wheel_b, entry.body_b);
-    const double u = arcseconds_to_degrees(pa.longitude);
-    const double v = arcseconds_to_degrees(pb.longitude);
+    const double u = degrees[entry.wheel_a][static_cast<std::size_t>(entry.body_a)];
+    const double v = degrees[entry.wheel_b][static_cast<std::size_t>(entry.body_b)];
     if (entry.kind == AspectKind::Conjunction) {
       double w = mod360(v - u);
       if (w > 180.0) w -= 360.0;
