@@ -41,7 +41,20 @@ std::size_t write_hundredths(char* out, bool negative, std::uint64_t u) {
   char* p = out;
   if (negative) *p++ = '-';
   const auto frac = static_cast<unsigned>(u % 100);
-  p = write_decimal(p, u / 100);
+  const std::uint64_t whole = u / 100;
+  // Drawing coordinates have at most three integer digits; they skip the count.
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    std::memcpy(p, TWO_DIGITS + 2 * whole, 2);
+    p += 2;
+  } else if (whole < 1000) {
+    *p = static_cast<char>('0' + whole / 100);
+    std::memcpy(p + 1, TWO_DIGITS + 2 * (whole % 100), 2);
+    p += 3;
+  } else {
+    p = write_decimal(p, whole);
+  }
   if (frac != 0) {
     *p++ = '.';
     if (frac % 10 != 0) {
