@@ -74,19 +74,22 @@ std::array<const BodyPlacement*, BODY_COUNT> first_placements(const WheelSpec& w
 using Fixed = unsigned __int128;
 constexpr std::size_t FIXED_PLACES = 28;
 
+// 10^k for k = 0 ... FIXED_PLACES.
+constexpr std::array<Fixed, FIXED_PLACES + 1> POWERS_OF_TEN = [] {
+  std::array<Fixed, FIXED_PLACES + 1> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k <= FIXED_PLACES; ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
 std::optional<Fixed> to_fixed(const ExactArcseconds& v) {
   if (v.fraction.size() > FIXED_PLACES) return std::nullopt;
   Fixed r = v.arcseconds;
   for (std::uint8_t d : v.fraction) r = r * 10 + d;
-  for (std::size_t i = v.fraction.size(); i < FIXED_PLACES; ++i) r *= 10;
-  return r;
+  return r * POWERS_OF_TEN[FIXED_PLACES - v.fraction.size()];
 }
 
-Fixed fixed_from_seconds(std::uint32_t seconds) {
-  Fixed r = seconds;
-  for (std::size_t i = 0; i < FIXED_PLACES; ++i) r *= 10;
-  return r;
-}
+Fixed fixed_from_seconds(std::uint32_t seconds) { return Fixed{seconds} * POWERS_OF_TEN[FIXED_PLACES]; }
 
 Fixed abs_diff(Fixed a, Fixed b) { return a >= b ? a - b : b - a; }
 

@@ -26,7 +26,8 @@ double segment_distance(Point p, Point a, Point b) {
 
 
 double normalize_degrees(double a) {
-  double r = std::fmod(a, 360.0);
+  // Below one turn either way fmod returns `a` itself; skip the library call.
+  double r = a > -360.0 && a < 360.0 ? a : std::fmod(a, 360.0);
   if (r < 0.0) r += 360.0;
   if (r == 0.0 || r == 360.0) r = 0.0;
   return r;
@@ -34,17 +35,19 @@ double normalize_degrees(double a) {
 
 namespace {
 
-// Truncate towards zero and saturate into an unsigned 32-bit quadrant number.
+// The quadrant of a normalised angle, 0 for NaN: a / 90 truncated, found by
+// comparison instead of division. The two agree because the rounded quotient
+// reaches k exactly when a reaches 90k (no double below 90k divides to k).
 std::uint32_t quadrant_of(double a) {
-  const double q = a / 90.0;
-  if (!(q > 0.0)) return 0;  // also NaN
-  if (q >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(q);
+  return static_cast<std::uint32_t>(a >= 90.0) + static_cast<std::uint32_t>(a >= 180.0) +
+         static_cast<std::uint32_t>(a >= 270.0);
 }
 
 }  // namespace
 
-Point polar_point(double radius, double angle) {
+Point polar_point(double radius, double angle) { return ray_at(angle).at(radius); }
+
+Ray ray_at(double angle) {
   const double a = normalize_degrees(angle);
   const std::uint32_t q = quadrant_of(a);
   const double r = a - static_cast<double>(q) * 90.0;
@@ -74,7 +77,7 @@ Point polar_point(double radius, double angle) {
     case 2: sin_a = -sin_r; cos_a = -cos_r; break;
     default: sin_a = -cos_r; cos_a = sin_r; break;
   }
-  return Point{CENTRE - cos_a * radius, sin_a * radius + CENTRE};
+  return Ray{sin_a, cos_a};
 }
 
 bool total_order_less(double a, double b) {

@@ -34,6 +34,15 @@ double normalize_degrees(double a);
 // same coordinates.
 Point polar_point(double radius, double angle);
 
+// The series' sine and cosine of a screen angle, for drawing several points on
+// one ray: at(r) gives exactly polar_point(r, angle).
+struct Ray {
+  double sin_a = 0.0;
+  double cos_a = 1.0;
+  Point at(double radius) const { return Point{CENTRE - cos_a * radius, sin_a * radius + CENTRE}; }
+};
+Ray ray_at(double angle);
+
 // One group of items drawn side by side while spreading.
 struct LabelCluster {
   std::size_t first = 0;  // position, in sorted order, of the group's first item

@@ -57,6 +57,25 @@ TEST(PolarPoint, FortyFiveDegreesBranches) {
   }
 }
 
+TEST(NormalizeDegrees, EqualsTheRemainderDefinition) {
+  auto by_definition = [](double a) {
+    double r = std::fmod(a, 360.0);
+    if (r < 0.0) r += 360.0;
+    return r == 360.0 ? 0.0 : r + 0.0;
+  };
+  const double edges[] = {360.0, -360.0, 359.99999999999994, -359.99999999999994, 0.0, -0.0,
+                          1e-300, -1e-300, 719.5, -719.5, 1e20, -1e20, 180.0, -180.0};
+  for (double a : edges) {
+    for (double v : {a, std::nextafter(a, 1e300), std::nextafter(a, -1e300)}) {
+      const double got = normalize_degrees(v);
+      EXPECT_EQ(got, by_definition(v)) << std::hexfloat << v;
+      EXPECT_FALSE(std::signbit(got)) << std::hexfloat << v;
+    }
+  }
+  for (double a = -1000.0; a < 1000.0; a += 0.37) EXPECT_EQ(normalize_degrees(a), by_definition(a)) << a;
+  EXPECT_TRUE(std::isnan(normalize_degrees(std::nan(""))));
+}
+
 TEST(NormalizeDegrees, IntoHalfOpenTurn) {
   EXPECT_EQ(normalize_degrees(725.0), 5.0);
   EXPECT_EQ(normalize_degrees(-90.0), 270.0);

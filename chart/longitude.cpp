@@ -95,6 +95,9 @@ std::optional<ExactArcseconds> dms_to_arcseconds(std::span<const std::string_vie
   if (whole_degrees > 1193046) return std::nullopt;
   std::uint64_t total = static_cast<std::uint64_t>(whole_degrees) * 3600;
   std::vector<std::uint8_t> buffer;  // least significant digit first
+  std::size_t fraction_digits = 0;
+  for (std::string_view c : components) fraction_digits += c.size();
+  buffer.reserve(fraction_digits);  // at most one digit per character
 
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::uint64_t factor = FACTORS[i];
@@ -161,9 +164,29 @@ std::string format_arcseconds(const ExactArcseconds& value) {
 }
 
 double arcseconds_to_degrees(const ExactArcseconds& value) {
-  const std::string text = format_arcseconds(value);
+  // When the value times 10^k (k fraction digits) is an integer of at most 2^53
+  // and 10^k is exact, one division rounds the decimal correctly: the same
+  // double as reading the decimal text. Nine digits keep the product in 64 bits.
+  static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  constexpr std::uint64_t EXACT_LIMIT = std::uint64_t{1} << 53;
   double seconds = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), seconds);
+  std::uint64_t scaled = value.arcseconds;
+  if (value.fraction.size() <= 9) {
+    for (std::uint8_t d : value.fraction) scaled = scaled * 10 + d;
+  }
+  if (value.fraction.size() <= 9 && scaled <= EXACT_LIMIT) {
+    seconds = static_cast<double>(scaled) / POWERS[value.fraction.size()];
+  } else if (value.fraction.size() <= 64) {
+    // The decimal text in a stack buffer: whole seconds, point, fraction digits.
+    char text[16 + 64];
+    char* end = std::to_chars(text, text + 16, value.arcseconds).ptr;
+    *end++ = '.';
+    for (std::uint8_t d : value.fraction) *end++ = static_cast<char>('0' + d);
+    std::from_chars(text, end, seconds);
+  } else {
+    const std::string text = format_arcseconds(value);
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+  }
   const double degrees = seconds / 3600.0;
   return degrees < LARGEST_DEGREES_BELOW_360 ? degrees : LARGEST_DEGREES_BELOW_360;
 }

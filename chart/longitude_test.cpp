@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,35 @@ TEST(ArcsecondsToDegrees, NeverReaches360) {
   EXPECT_EQ(arcseconds_to_degrees(parse_exact("1295999.9999999999")), 359.99999999999994);
   EXPECT_EQ(arcseconds_to_degrees(exact(1296000)), 359.99999999999994);
   EXPECT_EQ(arcseconds_to_degrees(exact(0)), 0.0);
+}
+
+TEST(ArcsecondsToDegrees, EqualsReadingTheDecimalText) {
+  auto by_text = [](const ExactArcseconds& v) {
+    const std::string text = format_arcseconds(v);
+    double seconds = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    const double degrees = seconds / 3600.0;
+    return degrees < LARGEST_DEGREES_BELOW_360 ? degrees : LARGEST_DEGREES_BELOW_360;
+  };
+  std::vector<ExactArcseconds> values = {
+      exact(1009328, {0, 7, 6}), exact(0, {0, 0, 0, 0, 0, 0, 0, 0, 1}),
+      exact(1295999, {9, 9, 9, 9, 9, 9, 9, 9, 9}), exact(1295999, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}),
+      exact(4294967295u, {9, 9, 9, 9, 9, 9, 9, 9, 9}), exact(4294967295u, {5}),
+      exact(9007199, {2, 5, 4, 7, 4, 0, 9, 9, 3}),  // 2^53 + 1 in units of 10^-9
+      exact(9007199, {2, 5, 4, 7, 4, 0, 9, 9, 2}),  // 2^53 exactly
+  };
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 20000; ++k) {
+    ExactArcseconds v;
+    v.arcseconds = static_cast<std::uint32_t>(random() % (k % 2 ? 1296001 : 4294967296u));
+    const std::size_t digits = random() % 13;
+    for (std::size_t d = 0; d < digits; ++d) v.fraction.push_back(static_cast<std::uint8_t>(random() % 10));
+    if (!v.fraction.empty() && v.fraction.back() == 0) v.fraction.back() = 1;
+    values.push_back(std::move(v));
+  }
+  for (const ExactArcseconds& v : values) {
+    ASSERT_EQ(arcseconds_to_degrees(v), by_text(v)) << format_arcseconds(v);
+  }
 }
 
 TEST(ExactComparison, WholeSecondsThenFractionDigits) {

@@ -3,6 +3,7 @@
 // one element per line), together with the writer's number and text helpers.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
 // Appends x rounded to hundredths (x * 100 rounded half away from zero), with
 // trailing fraction zeros dropped: 300, -50, 2.8, 0.65, -0.01. NaN prints 0.
 void fmt_svg_number(std::string& out, double x);
+
+// The longest text fmt_svg_number writes ("-92233720368547758.07"), with room.
+inline constexpr std::size_t SVG_NUMBER_MAX = 24;
+
+// The same text written to `out` (room for SVG_NUMBER_MAX bytes); returns its length.
+std::size_t write_svg_number(char* out, double x);
 
 // Appends `text` (UTF-8) with & < > " ' as entities; tab, line feed and
 // carriage return kept; other control characters, U+FFFE, U+FFFF and bytes

@@ -1,8 +1,11 @@
 // The SVG writer: checks ring accents and duplicate placements, has the chart
 // laid out, and prints the layout element by element (one per line, attributes
 // in a fixed order) so that equal charts always give the same bytes.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,96 +21,113 @@ namespace {
 
 constexpr std::string_view SVG_NAMESPACE = "http://www.w3.org/2000/svg";
 
-// Small append helpers: every attribute is " name=\"value\"".
+// The output buffer and its append helpers: every attribute is " name=\"value\"".
+// Text goes straight into a buffer sized for a whole chart (grown if ever
+// short), so no piece of the document is built in a string of its own.
 class Svg {
  public:
-  explicit Svg(std::string& out) : out_(out) {}
+  explicit Svg(std::size_t capacity) {
+    // Every byte up to p_ is written before it is kept, so none is cleared first.
+    out_.resize_and_overwrite(capacity, [](char*, std::size_t n) { return n; });
+    p_ = out_.data();
+    end_ = p_ + out_.size();
+  }
 
-  Svg& open(std::string_view tag) {
-    out_.push_back('<');
-    out_.append(tag);
+  // The document written so far; the writer is spent.
+  std::string finish() {
+    out_.resize(static_cast<std::size_t>(p_ - out_.data()));
+    return std::move(out_);
+  }
+
+  [[gnu::always_inline]] Svg& raw(std::string_view text) {
+    room(text.size());
+    if (!text.empty()) std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
     return *this;
   }
+  [[gnu::always_inline]] Svg& raw(char ch) {
+    room(1);
+    *p_++ = ch;
+    return *this;
+  }
+  Svg& number(double value) {
+    room(SVG_NUMBER_MAX);
+    p_ += write_svg_number(p_, value);
+    return *this;
+  }
+  // Numbers separated by single spaces.
+  Svg& numbers(std::initializer_list<double> values) {
+    bool first = true;
+    for (double v : values) {
+      if (!first) raw(' ');
+      number(v);
+      first = false;
+    }
+    return *this;
+  }
+  Svg& integer(std::size_t value) {
+    room(24);
+    p_ = std::to_chars(p_, end_, value).ptr;
+    return *this;
+  }
+  // The shortest text that reads back as `value`.
+  Svg& shortest(double value) {
+    room(32);
+    p_ = std::to_chars(p_, end_, value).ptr;
+    return *this;
+  }
+
+  Svg& open(std::string_view tag) { return raw('<').raw(tag); }
   Svg& attr(std::string_view name, std::string_view value) {
-    out_.push_back(' ');
-    out_.append(name);
-    out_.append("=\"");
-    out_.append(value);
-    out_.push_back('"');
-    return *this;
+    return value_start(name).raw(value).raw('"');
   }
+  // ` name="`: the value follows, then value_end.
+  Svg& value_start(std::string_view name) { return raw(' ').raw(name).raw("=\""); }
+  Svg& value_end() { return raw('"'); }
   // ` id="{base}{suffix}"`, written in two parts.
   Svg& id(std::string_view base, std::string_view suffix) {
-    out_.append(" id=\"");
-    out_.append(base);
-    out_.append(suffix);
-    out_.push_back('"');
-    return *this;
+    return value_start("id").raw(base).raw(suffix).value_end();
   }
-  Svg& num(std::string_view name, double value) {
-    out_.push_back(' ');
-    out_.append(name);
-    out_.append("=\"");
-    fmt_svg_number(out_, value);
-    out_.push_back('"');
-    return *this;
-  }
+  Svg& num(std::string_view name, double value) { return value_start(name).number(value).value_end(); }
   Svg& point(std::string_view x_name, std::string_view y_name, Point p) {
     return num(x_name, p.x).num(y_name, p.y);
   }
+  // ` transform="translate(x y) scale(s) translate(-50 -50)"`: a 100-unit glyph
+  // centred on `p`.
+  Svg& transform(Point p, double scale) {
+    return value_start("transform")
+        .raw("translate(")
+        .numbers({p.x, p.y})
+        .raw(") scale(")
+        .number(scale)
+        .raw(") translate(-50 -50)")
+        .value_end();
+  }
   // Ends an opening tag.
-  void start() { out_.append(">\n"); }
+  void start() { raw(">\n"); }
   // Ends an empty element.
-  void end() { out_.append("/>\n"); }
-  void close(std::string_view tag) {
-    out_.append("</");
-    out_.append(tag);
-    out_.append(">\n");
-  }
+  void end() { raw("/>\n"); }
+  void close(std::string_view tag) { raw("</").raw(tag).raw(">\n"); }
+  // Ends an opening tag whose content follows; `close` ends the element.
+  Svg& content_start() { return raw('>'); }
   // Ends a text element: its content (already escaped) and closing tag.
-  void content(std::string_view body, std::string_view tag) {
-    out_.push_back('>');
-    out_.append(body);
-    out_.append("</");
-    out_.append(tag);
-    out_.append(">\n");
-  }
-  std::string& text() { return out_; }
+  void content(std::string_view body, std::string_view tag) { content_start().raw(body).close(tag); }
 
  private:
-  std::string& out_;
-};
-
-void append_numbers(std::string& out, std::initializer_list<double> values) {
-  bool first = true;
-  for (double v : values) {
-    if (!first) out.push_back(' ');
-    fmt_svg_number(out, v);
-    first = false;
+  [[gnu::always_inline]] void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) [[unlikely]] grow(n);
   }
-}
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(p_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + n));
+    p_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
 
-std::string transform_of(Point p, double scale) {
-  std::string t = "translate(";
-  append_numbers(t, {p.x, p.y});
-  t.append(") scale(");
-  fmt_svg_number(t, scale);
-  t.append(") translate(-50 -50)");
-  return t;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  return std::string(buf, end);
-}
-
-std::string number_text(double v) {
-  std::string s;
-  fmt_svg_number(s, v);
-  return s;
-}
+  std::string out_;
+  char* p_ = nullptr;
+  char* end_ = nullptr;
+};
 
 struct AspectStyle {
   std::string_view colour;
@@ -130,9 +150,8 @@ AspectStyle style_of(AspectKind kind, const ChartTheme& theme) {
   return {theme.square_stroke, theme.square_dash};
 }
 
-void append_two_digits(std::string& out, unsigned v) {
-  out.push_back(static_cast<char>('0' + (v / 10) % 10));
-  out.push_back(static_cast<char>('0' + v % 10));
+void append_two_digits(Svg& svg, unsigned v) {
+  svg.raw(static_cast<char>('0' + (v / 10) % 10)).raw(static_cast<char>('0' + v % 10));
 }
 
 std::string description_of(const RenderChart& chart) {
@@ -179,7 +198,7 @@ void write_dot(Svg& svg, const Dot& dot) {
 // A numbered dot (marker, badge, legend row): the dot left of the number.
 void write_numbered_dot(Svg& svg, Point p, std::string_view colour, std::size_t number) {
   svg.open("circle").num("cx", p.x - 4.0).num("cy", p.y).attr("r", "3").attr("fill", colour).end();
-  svg.open("text").num("x", p.x + 4.0).num("y", p.y + 4.0).content(std::to_string(number), "text");
+  svg.open("text").num("x", p.x + 4.0).num("y", p.y + 4.0).content_start().integer(number).close("text");
 }
 
 // Ring accents and placements, checked before anything is written.
@@ -204,10 +223,11 @@ std::optional<RenderError> check_wheels(const RenderChart& chart) {
 // The root element's opening tag, the title, the description and the background.
 void write_frame(Svg& svg, const RenderChart& chart, const ChartLayout& layout,
                  const ChartTheme& theme) {
-  std::string view_box;
-  append_numbers(view_box, {layout.view_box[0], layout.view_box[1], layout.view_box[2],
-                            layout.view_box[3]});
-  svg.open("svg").attr("xmlns", SVG_NAMESPACE).attr("viewBox", view_box);
+  svg.open("svg")
+      .attr("xmlns", SVG_NAMESPACE)
+      .value_start("viewBox")
+      .numbers({layout.view_box[0], layout.view_box[1], layout.view_box[2], layout.view_box[3]})
+      .value_end();
   if (chart.canvas) {
     svg.attr("width", *chart.canvas).attr("height", *chart.canvas);
   } else {
@@ -243,16 +263,20 @@ void write_zodiac(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) 
   svg.open("circle").point("cx", "cy", c).num("r", layout.band_outer).attr("fill", theme.band_fill).end();
   if (theme.sign_fills) {
     for (const SignSector& s : layout.sectors) {
-      std::string d = "M ";
-      append_numbers(d, {c.x, c.y});
-      d.append(" L ");
-      append_numbers(d, {s.outer_start.x, s.outer_start.y});
-      d.append(" A ");
-      append_numbers(d, {layout.band_outer, layout.band_outer});
-      d.append(" 0 0 0 ");
-      append_numbers(d, {s.outer_end.x, s.outer_end.y});
-      d.append(" Z");
-      svg.open("path").attr("fill", (*theme.sign_fills)[s.sign]).attr("d", d).end();
+      svg.open("path")
+          .attr("fill", (*theme.sign_fills)[s.sign])
+          .value_start("d")
+          .raw("M ")
+          .numbers({c.x, c.y})
+          .raw(" L ")
+          .numbers({s.outer_start.x, s.outer_start.y})
+          .raw(" A ")
+          .numbers({layout.band_outer, layout.band_outer})
+          .raw(" 0 0 0 ")
+          .numbers({s.outer_end.x, s.outer_end.y})
+          .raw(" Z")
+          .value_end()
+          .end();
     }
   }
   svg.open("circle").point("cx", "cy", c).num("r", layout.band_inner).attr("fill", theme.inner_fill).end();
@@ -273,7 +297,7 @@ void write_zodiac(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) 
       .start();
   for (const SignSector& s : layout.sectors) {
     svg.open("path")
-        .attr("transform", transform_of(s.glyph_point, theme.sign_glyph_scale))
+        .transform(s.glyph_point, theme.sign_glyph_scale)
         .attr("d", SIGN_GLYPHS[s.sign])
         .end();
   }
@@ -291,7 +315,7 @@ void write_cusp_line(Svg& svg, const CuspLine& line, const ChartTheme& theme) {
                                   : line.axis == CuspAxis::Midheaven ? theme.mc_axis_stroke
                                                                      : theme.cusp_stroke;
   const double width = line.axis == CuspAxis::House ? theme.cusp_width : theme.axis_width;
-  svg.open("g").attr("stroke", stroke).attr("stroke-width", shortest(width)).start();
+  svg.open("g").attr("stroke", stroke).value_start("stroke-width").shortest(width).value_end().start();
   const bool dashed = line.axis == CuspAxis::Midheaven && theme.mc_axis_dash.has_value();
   if (dashed) svg.open("g").attr("stroke-dasharray", *theme.mc_axis_dash).start();
   svg.open("line").point("x1", "y1", line.from).point("x2", "y2", line.to).end();
@@ -305,14 +329,19 @@ void write_cusp_line(Svg& svg, const CuspLine& line, const ChartTheme& theme) {
     svg.close("g");
   }
   if (line.end == CuspEnd::Arrowhead) {
-    std::string d = "M ";
-    append_numbers(d, {line.tip.x, line.tip.y});
-    d.append(" L ");
-    append_numbers(d, {line.corner_a.x, line.corner_a.y});
-    d.append(" L ");
-    append_numbers(d, {line.corner_b.x, line.corner_b.y});
-    d.append(" Z");
-    svg.open("path").attr("d", d).attr("stroke", "none").attr("fill", stroke).end();
+    svg.open("path")
+        .value_start("d")
+        .raw("M ")
+        .numbers({line.tip.x, line.tip.y})
+        .raw(" L ")
+        .numbers({line.corner_a.x, line.corner_a.y})
+        .raw(" L ")
+        .numbers({line.corner_b.x, line.corner_b.y})
+        .raw(" Z")
+        .value_end()
+        .attr("stroke", "none")
+        .attr("fill", stroke)
+        .end();
   } else if (line.end == CuspEnd::Dot) {
     svg.open("circle").point("cx", "cy", line.dot_centre).num("r", line.dot_radius).end();
   }
@@ -330,15 +359,17 @@ void write_houses(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
       .num("font-size", theme.house_label_size)
       .attr("text-anchor", "middle")
       .start();
-  const std::string superscript_size = number_text(theme.degree_superscript_size);
   for (const HouseLabel& label : wheel.house_labels) {
-    std::string body(label.text);
-    body.append("<tspan font-size=\"");
-    body.append(superscript_size);
-    body.append("\" baseline-shift=\"5\">");
-    body.append(std::to_string(label.degree_in_sign));
-    body.append("</tspan>");
-    svg.open("text").point("x", "y", label.point).content(body, "text");
+    svg.open("text")
+        .point("x", "y", label.point)
+        .content_start()
+        .raw(label.text)
+        .raw("<tspan font-size=\"")
+        .number(theme.degree_superscript_size)
+        .raw("\" baseline-shift=\"5\">")
+        .integer(label.degree_in_sign)
+        .raw("</tspan>")
+        .close("text");
   }
   svg.close("g");
   svg.close("g");
@@ -349,12 +380,16 @@ void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
                   const ChartTheme& theme) {
   svg.open("g").attr("stroke", wheel.leader_colour).num("stroke-width", theme.leader_width).start();
   for (const PlacedBody& body : wheel.bodies) {
-    std::string d = "M ";
-    append_numbers(d, {body.leader_start.x, body.leader_start.y});
-    d.append(" Q ");
-    append_numbers(d, {body.leader_control.x, body.leader_control.y, body.leader_end.x,
-                       body.leader_end.y});
-    svg.open("path").attr("fill", "none").attr("d", d).end();
+    svg.open("path")
+        .attr("fill", "none")
+        .value_start("d")
+        .raw("M ")
+        .numbers({body.leader_start.x, body.leader_start.y})
+        .raw(" Q ")
+        .numbers({body.leader_control.x, body.leader_control.y, body.leader_end.x,
+                  body.leader_end.y})
+        .value_end()
+        .end();
   }
   svg.close("g");
   svg.open("g")
@@ -366,18 +401,17 @@ void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
       .attr("stroke-linejoin", "round")
       .start();
   for (const PlacedBody& body : wheel.bodies) {
-    const std::string transform = transform_of(body.glyph_point, theme.body_glyph_scale);
     const ChartBody glyph = body.placement->body;
     if (glyph == ChartBody::Lilith) {
       svg.open("path")
-          .attr("transform", transform)
+          .transform(body.glyph_point, theme.body_glyph_scale)
           .attr("d", LILITH_GLYPH.crescent)
           .attr("fill", theme.body_glyph_stroke)
           .attr("stroke", "none")
           .end();
     }
     svg.open("path")
-        .attr("transform", transform)
+        .transform(body.glyph_point, theme.body_glyph_scale)
         .attr("d", body_glyph(static_cast<std::size_t>(glyph)))
         .end();
   }
@@ -391,16 +425,16 @@ void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
   for (const PlacedBody& body : wheel.bodies) {
     if (body.show_label) {
       const std::uint32_t minutes = body.placement->longitude.arc_minutes;
-      std::string label;
-      append_two_digits(label, (minutes % 1800) / 60);
-      label.append("\xC2\xB0");  // degree sign
-      append_two_digits(label, minutes % 60);
-      label.append("\xE2\x80\xB2");  // prime U+2032
       svg.open("text")
           .point("x", "y", body.label_point)
           .num("textLength", theme.degree_label_length)
           .attr("lengthAdjust", "spacingAndGlyphs")
-          .content(label, "text");
+          .content_start();
+      append_two_digits(svg, (minutes % 1800) / 60);
+      svg.raw("\xC2\xB0");  // degree sign
+      append_two_digits(svg, minutes % 60);
+      svg.raw("\xE2\x80\xB2");  // prime U+2032
+      svg.close("text");
     }
     if (body.retrograde) {
       svg.open("text").point("x", "y", body.retrograde_point).content("R", "text");
@@ -504,7 +538,7 @@ void write_aspects(Svg& svg, const ChartLayout& layout, const ChartTheme& theme)
     if (!line.has_line) continue;
     const AspectStyle style = style_of(line.kind, theme);
     svg.open("path")
-        .attr("transform", transform_of(line.glyph_point, theme.aspect_glyph_scale))
+        .transform(line.glyph_point, theme.aspect_glyph_scale)
         .attr("d", ASPECT_GLYPHS[kind_angle(line.kind) / 30])
         .attr("fill", "none")
         .attr("stroke", style.colour)
@@ -528,7 +562,7 @@ void write_legend(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) 
   for (const LineTag& tag : layout.line_tags) {
     svg.open("circle").point("cx", "cy", tag.point).attr("r", "6.5").attr("fill", theme.gap_fill).end();
     svg.open("text").num("x", tag.point.x).num("y", tag.point.y + 4.0)
-        .content(std::to_string(tag.wheel + 1), "text");
+        .content_start().integer(tag.wheel + 1).close("text");
   }
   for (const AspectMarker& marker : layout.endpoint_markers) {
     write_numbered_dot(svg, marker.point, layout.wheels[marker.wheel].colour, marker.wheel + 1);
@@ -559,9 +593,7 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
 
   const ChartLayout layout = layout_chart(chart, theme);
   const bool several = layout.wheels.size() > 1;
-  std::string out;
-  out.reserve(several ? 120000 : 60000);
-  Svg svg(out);
+  Svg svg(several ? 120000 : 60000);
 
   write_frame(svg, chart, layout, theme);
   write_zodiac(svg, layout, theme);
@@ -570,7 +602,7 @@ std::expected<std::string, RenderError> render_svg(const RenderChart& chart,
   if (layout.aspect_lines) write_aspects(svg, layout, theme);
   if (several) write_legend(svg, layout, theme);
   svg.close("svg");
-  return out;
+  return svg.finish();
 }
 
 }  // namespace tellavor::chart

@@ -4,40 +4,104 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tellavor::chart {
 
-void fmt_svg_number(std::string& out, double x) {
-  const double scaled = std::round(x * 100.0);  // halves away from zero
+namespace {
+
+constexpr char TWO_DIGITS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes u in decimal at `out`; returns the end. The digits are placed from the
+// right once their count is known, two at a time.
+char* write_decimal(char* out, std::uint64_t u) {
+  unsigned digits = 1;
+  for (std::uint64_t bound = 10; digits < 20 && u >= bound; bound *= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, TWO_DIGITS + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, TWO_DIGITS + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
+// Writes the signed count of hundredths: the integer part, then the fraction
+// without its trailing zeros.
+std::size_t write_hundredths(char* out, bool negative, std::uint64_t u) {
+  char* p = out;
+  if (negative) *p++ = '-';
+  const auto frac = static_cast<unsigned>(u % 100);
+  const std::uint64_t whole = u / 100;
+  // Drawing coordinates have at most three integer digits; they skip the count.
+  if (whole < 10) {
+    *p++ = static_cast<char>('0' + whole);
+  } else if (whole < 100) {
+    std::memcpy(p, TWO_DIGITS + 2 * whole, 2);
+    p += 2;
+  } else if (whole < 1000) {
+    *p = static_cast<char>('0' + whole / 100);
+    std::memcpy(p + 1, TWO_DIGITS + 2 * (whole % 100), 2);
+    p += 3;
+  } else {
+    p = write_decimal(p, whole);
+  }
+  if (frac != 0) {
+    *p++ = '.';
+    if (frac % 10 != 0) {
+      std::memcpy(p, TWO_DIGITS + 2 * frac, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + frac / 10);
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::size_t write_svg_number(char* out, double x) {
+  const double scaled = x * 100.0;
+  if (std::fabs(scaled) < 4.0e9) {
+    // Rounding half away from zero by hand: below 2^52 the truncation and the
+    // remainder are exact, so this is std::round without the library call.
+    auto n = static_cast<std::int64_t>(scaled);
+    const double rest = scaled - static_cast<double>(n);
+    if (rest >= 0.5) {
+      ++n;
+    } else if (rest <= -0.5) {
+      --n;
+    }
+    const bool negative = n < 0;
+    return write_hundredths(out, negative, static_cast<std::uint32_t>(negative ? -n : n));
+  }
+  const double rounded = std::round(scaled);
   std::int64_t n = 0;
-  if (std::isnan(scaled)) {
+  if (std::isnan(rounded)) {
     n = 0;
-  } else if (scaled >= 9.2e18) {
+  } else if (rounded >= 9.2e18) {
     n = INT64_MAX;
-  } else if (scaled <= -9.2e18) {
+  } else if (rounded <= -9.2e18) {
     n = -INT64_MAX;
   } else {
-    n = static_cast<std::int64_t>(scaled);
+    n = static_cast<std::int64_t>(rounded);
   }
   const bool negative = n < 0;
-  auto u = static_cast<std::uint64_t>(negative ? -n : n);
-  // Digits are written backwards into a small buffer, then appended at once.
-  char buf[32];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  const auto frac = static_cast<unsigned>(u % 100);
-  u /= 100;
-  if (frac != 0) {
-    if (frac % 10 != 0) *--p = static_cast<char>('0' + frac % 10);
-    *--p = static_cast<char>('0' + frac / 10);
-    *--p = '.';
-  }
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (negative) *--p = '-';
-  out.append(p, end);
+  return write_hundredths(out, negative, static_cast<std::uint64_t>(negative ? -n : n));
+}
+
+void fmt_svg_number(std::string& out, double x) {
+  char buf[SVG_NUMBER_MAX];
+  out.append(buf, write_svg_number(buf, x));
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "adapters/json/convert.hpp"
@@ -77,6 +79,30 @@ TEST(PositionToLongitude, Degrees) {
     auto lon = position_to_longitude(Degrees{bad}, "charts[0].asc");
     ASSERT_FALSE(lon.has_value()) << bad;
     EXPECT_EQ(lon.error(), schema_error("charts[0].asc", "expected longitude in [0, 360)"));
+  }
+}
+
+// Beyond whole minutes, the exact value is that of the double's shortest decimal
+// text, converted digit by digit.
+TEST(PositionToLongitude, DegreesExactlyAsTheirDecimalText) {
+  std::vector<double> values = {280.36891, 1e-7, 5e-324, 2.2250738585072014e-308, 1e-20, 0.1,
+                                359.99999999999994, 123.456789012345, 0.016666666666666666,
+                                std::nextafter(0.5, 1.0), 1.0 / 3.0, 99.99999999999999};
+  std::mt19937_64 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    values.push_back(std::uniform_real_distribution<double>(0.0, 360.0)(random));
+    values.push_back(static_cast<double>(random() % 360000000) / 1e6);  // as an engine writes them
+    values.push_back(std::ldexp(1.0, -static_cast<int>(random() % 1070)));
+  }
+  for (double x : values) {
+    if (std::round(x * 60.0) / 60.0 == x) continue;  // whole minutes are exact without any text
+    const std::string text = number_text(x);
+    const auto want = chart::dms_to_arcseconds({std::string_view(text)}, 0);
+    ASSERT_TRUE(want.has_value()) << text;
+    auto lon = position_to_longitude(Degrees{x}, "p");
+    ASSERT_TRUE(lon.has_value()) << text;
+    ASSERT_EQ(static_cast<const chart::ExactArcseconds&>(*lon), *want) << text;
+    ASSERT_EQ(chart::format_arcseconds(*lon), chart::format_arcseconds(*want)) << text;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "chart/layout/aspect_lines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -132,8 +133,16 @@ void add_arrowhead_interval(std::vector<std::pair<double, double>>& intervals,
   if (hi > lo) intervals.emplace_back(lo, hi);
 }
 
+// Interval lists kept from one glyph to the next, so that placing a chart's
+// glyphs allocates once.
+struct GlyphScratch {
+  std::vector<std::pair<double, double>> intervals;
+  std::vector<std::pair<double, double>> merged;
+};
+
 Point place_glyph(Point a, Point b, std::span<const Point> placed,
-                  std::span<const WheelLayout> wheels, const ChartTheme& theme) {
+                  std::span<const WheelLayout> wheels, const ChartTheme& theme,
+                  GlyphScratch& scratch) {
   const double g = theme.glyph_gap_radius;
   Point p{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
   const double half = std::hypot(a.x - p.x, a.y - p.y);
@@ -141,7 +150,8 @@ Point place_glyph(Point a, Point b, std::span<const Point> placed,
   if (slack <= 0.0) return p;
   const LineFrame f{p, Point{(a.x - p.x) / half, (a.y - p.y) / half}};
 
-  std::vector<std::pair<double, double>> intervals;
+  std::vector<std::pair<double, double>>& intervals = scratch.intervals;
+  intervals.clear();
   for (Point q : placed) add_disc_interval(intervals, f, q, 2.0 * g);
   for (const WheelLayout& wheel : wheels) {
     if (!wheel.cusp_lines) continue;
@@ -157,7 +167,8 @@ Point place_glyph(Point a, Point b, std::span<const Point> placed,
   if (intervals.empty()) return p;
   sort_pairs_by_f64(intervals);
 
-  std::vector<std::pair<double, double>> merged;
+  std::vector<std::pair<double, double>>& merged = scratch.merged;
+  merged.clear();
   merged.push_back(intervals.front());
   for (std::size_t i = 1; i < intervals.size(); ++i) {
     auto& current = merged.back();
@@ -253,14 +264,28 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
                       const ChartTheme& theme, std::vector<AspectLine>& aspect_lines) {
   const bool several = chart.wheels.size() > 1;
   auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  // Each placement's drawing angle, found once: a body is at the end of many lines.
+  std::vector<std::array<double, BODY_COUNT>> degrees(chart.wheels.size());
+  for (std::size_t w = 0; w < chart.wheels.size(); ++w) {
+    for (ChartBody body : ALL_BODIES) {
+      const auto& placements = chart.wheels[w].placements;
+      const auto it = std::find_if(placements.begin(), placements.end(),
+                                   [&](const BodyPlacement& p) { return p.body == body; });
+      if (it != placements.end()) {
+        degrees[w][static_cast<std::size_t>(body)] = arcseconds_to_degrees(it->longitude);
+      }
+    }
+  }
   DrawnLines out;
+  GlyphScratch scratch;
   aspect_lines.reserve(records.size());
+  out.glyphs.reserve(records.size());
   for (const Merged& record : records) {
     const AspectEntry& entry = *record.entry;
     const BodyPlacement& pa = find_placement(chart, entry.wheel_a, entry.body_a);
     const BodyPlacement& pb = find_placement(chart, entry.wheel_b, entry.body_b);
-    const double u = arcseconds_to_degrees(pa.longitude);
-    const double v = arcseconds_to_degrees(pb.longitude);
+    const double u = degrees[entry.wheel_a][static_cast<std::size_t>(entry.body_a)];
+    const double v = degrees[entry.wheel_b][static_cast<std::size_t>(entry.body_b)];
     if (entry.kind == AspectKind::Conjunction) {
       double w = mod360(v - u);
       if (w > 180.0) w -= 360.0;
@@ -284,7 +309,7 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
       add_endpoint_angle(out.endpoint_angles, mod360(u), record.bits_a);
       add_endpoint_angle(out.endpoint_angles, mod360(v), record.bits_b);
     }
-    const Point p = place_glyph(a, b, out.glyphs, wheels, theme);
+    const Point p = place_glyph(a, b, out.glyphs, wheels, theme, scratch);
     out.glyphs.push_back(p);
     AspectLine line;
     line.has_line = true;

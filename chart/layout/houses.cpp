@@ -16,12 +16,16 @@
 namespace tellavor::chart {
 namespace {
 
-Point polar(double radius, double angle, double orientation) {
-  return polar_point(radius, angle - orientation);
-}
+// Points on one ray share its sine and cosine.
+Ray ray(double angle, double orientation) { return ray_at(angle - orientation); }
 
 // Whether the two points are at most 1e-6 arcsecond apart round the circle.
 bool same_drawn_point(const ExactArcseconds& a, const ExactArcseconds& b) {
+  // Whole seconds more than one apart both ways round cannot be within the
+  // tolerance; most pairs end here, without the digit arithmetic.
+  const std::uint32_t whole_apart =
+      a.arcseconds > b.arcseconds ? a.arcseconds - b.arcseconds : b.arcseconds - a.arcseconds;
+  if (whole_apart > 1 && whole_apart < FULL_CIRCLE_ARCSECONDS - 1) return false;
   static const ExactArcseconds TOLERANCE{{0, 0, 0, 0, 0, 1}, 0};
   static const ExactArcseconds FULL_CIRCLE{{}, FULL_CIRCLE_ARCSECONDS};
   const ExactArcseconds apart = abs_difference(a, b);
@@ -38,17 +42,17 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
 
   auto add_axis = [&](const Longitude& point, CuspAxis axis, std::string_view text,
                       std::string_view opposite_text, Longitude& opposite) {
-    const double angle = point.degrees;
+    const Ray axis_ray = ray(point.degrees, orientation);
     CuspLine half;
     half.axis = axis;
-    half.from = polar(radii.axis_inner, angle, orientation);
+    half.from = axis_ray.at(radii.axis_inner);
     if (axis == CuspAxis::Ascendant) {
       half.end = CuspEnd::Arrowhead;
-      half.to = polar(radii.angle_end, angle, orientation);
-      half.tip = polar(radii.angle_end + theme.arrow_tip_offset, angle, orientation);
-      const Point base = polar(radii.angle_end + theme.arrow_tip_offset - theme.arrow_length,
-                               angle, orientation);
-      const Point unit = polar(1.0, angle, orientation);
+      half.to = axis_ray.at(radii.angle_end);
+      half.tip = axis_ray.at(radii.angle_end + theme.arrow_tip_offset);
+      const Point base =
+          axis_ray.at(radii.angle_end + theme.arrow_tip_offset - theme.arrow_length);
+      const Point unit = axis_ray.at(1.0);
       // The unit vector across the axis.
       const double ox = unit.y - CENTRE;
       const double oy = CENTRE - unit.x;
@@ -56,8 +60,8 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
       half.corner_b = Point{base.x + theme.arrow_half_width * ox, base.y + theme.arrow_half_width * oy};
     } else {
       half.end = CuspEnd::Dot;
-      half.to = polar(radii.angle_end - theme.axis_dot_radius, angle, orientation);
-      half.dot_centre = polar(radii.angle_end, angle, orientation);
+      half.to = axis_ray.at(radii.angle_end - theme.axis_dot_radius);
+      half.dot_centre = axis_ray.at(radii.angle_end);
       half.dot_radius = theme.axis_dot_radius;
     }
     lines.push_back(half);
@@ -66,8 +70,9 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
     CuspLine other;
     other.axis = axis;
     other.end = CuspEnd::Plain;
-    other.from = polar(radii.axis_inner, opposite.degrees, orientation);
-    other.to = polar(radii.cusp_outer, opposite.degrees, orientation);
+    const Ray opposite_ray = ray(opposite.degrees, orientation);
+    other.from = opposite_ray.at(radii.axis_inner);
+    other.to = opposite_ray.at(radii.cusp_outer);
     lines.push_back(other);
 
     labels.push_back(LabelSource{text, point});
@@ -89,14 +94,14 @@ void layout_houses(const WheelSpec& wheel, const WheelVisibility& visibility,
     const bool on_axis = std::any_of(drawn_axis_points.begin(), drawn_axis_points.end(),
                                      [&](const Longitude* p) { return same_drawn_point(*p, cusp); });
     if (on_axis) continue;
-    const double angle = cusp.degrees;
+    const Ray cusp_ray = ray(cusp.degrees, orientation);
     CuspLine line;
     line.axis = CuspAxis::House;
     line.end = CuspEnd::Plain;
-    line.from = polar(radii.cusp_inner, angle, orientation);
-    line.to = polar(radii.cusp_outer, angle, orientation);
-    line.band_from = polar(radii.band_from, angle, orientation);
-    line.band_to = polar(radii.band_to, angle, orientation);
+    line.from = cusp_ray.at(radii.cusp_inner);
+    line.to = cusp_ray.at(radii.cusp_outer);
+    line.band_from = cusp_ray.at(radii.band_from);
+    line.band_to = cusp_ray.at(radii.band_to);
     lines.push_back(line);
     labels.push_back(LabelSource{HOUSE_NUMERALS[k], cusp});
   }

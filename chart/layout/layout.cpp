@@ -101,7 +101,7 @@ std::vector<HouseLabel> spread_house_labels(const std::vector<LabelSource>& labe
 std::vector<PlacedBody> place_bodies(const std::vector<BodyPlacement>& placements,
                                      const WheelRadii& radii, bool several, bool labels,
                                      double orientation) {
-  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  auto ray = [&](double a) { return ray_at(a - orientation); };
   std::vector<double> angles;
   angles.reserve(placements.size());
   for (const BodyPlacement& p : placements) angles.push_back(arcseconds_to_degrees(p.longitude));
@@ -118,20 +118,21 @@ std::vector<PlacedBody> place_bodies(const std::vector<BodyPlacement>& placement
   for (std::size_t i = 0; i < placements.size(); ++i) {
     const double t = angles[i];
     const double s = spread[i];
+    const Ray spread_ray = ray(s);
     PlacedBody body;
     body.placement = &placements[i];
-    body.glyph_point = polar(radii.glyph, s);
-    body.leader_start = polar(radii.leader, t);
-    body.leader_control = polar(radii.leader, s);
-    body.leader_end = polar(radii.glyph + 13.0, s);
+    body.glyph_point = spread_ray.at(radii.glyph);
+    body.leader_start = ray(t).at(radii.leader);
+    body.leader_control = spread_ray.at(radii.leader);
+    body.leader_end = spread_ray.at(radii.glyph + 13.0);
     body.show_label = labels;
     if (body.show_label) {
-      body.label_point = polar(radii.degree_label, s);
+      body.label_point = spread_ray.at(radii.degree_label);
       body.label_point.y = body.label_point.y + 3.0;
     }
     body.retrograde = placements[i].retrograde;
     if (body.retrograde) {
-      body.retrograde_point = polar(radii.degree_label, s);
+      body.retrograde_point = spread_ray.at(radii.degree_label);
       body.retrograde_point.y = body.retrograde_point.y + 14.0;
     }
     out.push_back(body);
@@ -305,21 +306,23 @@ void set_one_wheel_bounds(ChartLayout& out) {
 
 // The 12 sign sectors and 360 degree ticks of the zodiac band.
 void layout_band(ChartLayout& out, double orientation) {
-  auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
+  // Points on one ray share its sine and cosine.
+  auto ray = [&](double a) { return ray_at(a - orientation); };
   for (int i = 0; i < 12; ++i) {
-    const double a = static_cast<double>(30 * i);
+    const Ray start = ray(static_cast<double>(30 * i));
     SignSector& s = out.sectors[static_cast<std::size_t>(i)];
-    s.outer_start = polar(out.band_outer, a);
-    s.inner_start = polar(out.band_inner, a);
-    s.outer_end = polar(out.band_outer, static_cast<double>(30 * i + 30));
-    s.glyph_point = polar((out.band_outer + out.band_inner) * 0.5, static_cast<double>(30 * i + 15));
+    s.outer_start = start.at(out.band_outer);
+    s.inner_start = start.at(out.band_inner);
+    s.outer_end = ray(static_cast<double>(30 * i + 30)).at(out.band_outer);
+    s.glyph_point = ray(static_cast<double>(30 * i + 15)).at((out.band_outer + out.band_inner) * 0.5);
     s.sign = static_cast<std::uint8_t>(i);
   }
   for (int d = 0; d < 360; ++d) {
     const double length = d % 10 == 0 ? 14.0 : d % 5 == 0 ? 10.0 : 6.0;
+    const Ray tick = ray(static_cast<double>(d));
     TickLine& t = out.ticks[static_cast<std::size_t>(d)];
-    t.outer = polar(out.band_inner, static_cast<double>(d));
-    t.inner = polar(out.band_inner - length, static_cast<double>(d));
+    t.outer = tick.at(out.band_inner);
+    t.inner = tick.at(out.band_inner - length);
   }
 }
 
