@@ -11,7 +11,7 @@ packages=(
   liberfa-dev librsvg2-bin libxml2-utils unicode-data libc-bin
   minisign ca-certificates libssl-dev
   clang-16 libclang-rt-16-dev
-  desktop-file-utils appstream x11-utils
+  desktop-file-utils appstream x11-utils x11-apps
 )
 
 sudo_cmd=()

@@ -35,7 +35,12 @@ async function saveScreenshot(name) {
   // its latest changes (an open list, a new chart) first.
   await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), Buffer.from(await session.screenshot(), 'base64'));
+  const png = await session.screenshot();
+  if (png === null) {
+    console.log(`no screenshot ${name}: the web view did not answer`);
+    return;
+  }
+  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
 }
 
 

@@ -37,7 +37,12 @@ async function saveScreenshot(session, name) {
   if (!artifacts) return;
   await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), Buffer.from(await session.screenshot(), 'base64'));
+  const png = await session.screenshot();
+  if (png === null) {
+    console.log(`no screenshot ${name}: the web view did not answer`);
+    return;
+  }
+  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
 }
 
 async function resize(session, width, height) {

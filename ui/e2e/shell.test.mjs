@@ -2,9 +2,9 @@
 // the window has its size and minimum, the policy is enforced, navigation away
 // is refused, and the time to the first paint is measured.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
-import { inflateSync } from 'node:zlib';
 
 import { startSession } from './webdriver.mjs';
 
@@ -37,19 +37,15 @@ after(async () => {
   server.close();
 });
 
-// Whether a PNG screenshot shows drawn content rather than one flat colour:
-// its decoded rows hold many different byte values (text, borders, shades).
-function showsContent(pngBase64) {
-  const png = Buffer.from(pngBase64, 'base64');
-  const parts = [];
-  for (let at = 8; at + 8 <= png.length;) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const pixels = inflateSync(Buffer.concat(parts));
-  return new Set(pixels).size > 16;
+// Whether the X screen (the window on Xvfb's black root) shows drawn content: its
+// pixels, after the XWD header and colour map, hold many different byte values.
+// Read from the X server because the web view itself sometimes neither records a
+// paint entry nor answers snapshots while its window is fully drawn.
+function screenShowsContent() {
+  const xwd = execFileSync('xwd', ['-root', '-silent'], { maxBuffer: 64 << 20 });
+  const headerSize = xwd.readUInt32BE(0);
+  const colours = xwd.readUInt32BE(76);
+  return new Set(xwd.subarray(headerSize + 12 * colours)).size > 16;
 }
 
 test('the window shows index.html from the built-in assets', async () => {
@@ -57,7 +53,7 @@ test('the window shows index.html from the built-in assets', async () => {
   assert.equal(await session.url(), 'tellavor://localhost/index.html');
   assert.equal(await session.title(), 'Tellavor');
   // The web view now and then paints the page without ever recording a paint
-  // entry (seen under load, the window fully drawn); then the screenshot shows it.
+  // entry (seen under load, the window fully drawn); then the X screen shows it.
   const paintEntry = `const p = performance.getEntriesByType('paint');
                       return p.length ? performance.timeOrigin + p[0].startTime : null;`;
   const end = Date.now() + 15000;
@@ -65,7 +61,7 @@ test('the window shows index.html from the built-in assets', async () => {
   let drawnBy = null;
   while (paint === null && drawnBy === null) {
     paint = await session.execute(paintEntry);
-    if (paint === null && showsContent(await session.screenshot())) {
+    if (paint === null && screenShowsContent()) {
       drawnBy = Date.now();
       paint = await session.execute(paintEntry);
     }

@@ -49,7 +49,14 @@ export class Session {
   setWindowRect(rect) { return this.command('POST', '/window/rect', rect); }
   execute(script, args = []) { return this.command('POST', '/execute/sync', { script, args }); }
   executeAsync(script, args = []) { return this.command('POST', '/execute/async', { script, args }); }
-  screenshot() { return this.command('GET', '/screenshot'); }
+  // The PNG of the page as Base64, or null when the driver has not answered within
+  // `timeoutMs`: a CPU-painted web view sometimes stops answering snapshots for the
+  // rest of its session while its window keeps painting.
+  screenshot({ timeoutMs = 10000 } = {}) {
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), timeoutMs); });
+    return Promise.race([this.command('GET', '/screenshot'), late]).finally(() => clearTimeout(timer));
+  }
 
   async find(css) {
     const value = await this.command('POST', '/element', { using: 'css selector', value: css });
