@@ -1,17 +1,14 @@
 // The page in the real program, used as a person would: a city found by
 // typing and picked with the keyboard, a chart with its thirteen table rows,
 // manual coordinates with an offset, and a local time that never existed.
-// Screenshots of the window go to TELLAVOR_ARTIFACT_DIR.
+// Screenshots of the window go to TELLAVOR_ARTIFACT_DIR (see page.mjs).
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { setField, untilRequestEnds } from './page.mjs';
+import { saveScreenshot, setField, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
-const artifacts = process.env.TELLAVOR_ARTIFACT_DIR;
 const ENTER = '\uE007';
 const ARROW_DOWN = '\uE015';
 const ARROW_UP = '\uE013';
@@ -29,19 +26,6 @@ after(async () => {
   await session?.close();
 });
 
-async function saveScreenshot(name) {
-  if (!artifacts) return;
-  // The driver's snapshot shows what was last painted: let the page paint
-  // its latest changes (an open list, a new chart) first.
-  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
-  mkdirSync(artifacts, { recursive: true });
-  const png = await session.screenshot();
-  if (png === null) {
-    console.log(`no screenshot ${name}: the web view did not answer`);
-    return;
-  }
-  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
-}
 
 
 const tableRows = () =>
@@ -67,7 +51,7 @@ test('a city picked with the keyboard gives the chart and thirteen rows', async 
     'return [...document.querySelectorAll("[role=listbox] [role=option]")].map((o) => o.textContent)',
   );
   assert.equal(options[0], 'МоскваРоссия');
-  await saveScreenshot('page-list-1280x860.png');
+  await saveScreenshot(session, 'page-list-1280x860.png');
   // With the list hidden, Enter submits the form, which has no city yet.
   await session.sendKeys(city, ESCAPE);
   await session.sendKeys(city, ENTER);
@@ -98,10 +82,10 @@ test('a city picked with the keyboard gives the chart and thirteen rows', async 
     await session.execute('return document.querySelector(".details .hint").textContent'),
     'Принято UTC+04:00. По Гринвичу: 1990-05-17 10:30',
   );
-  await saveScreenshot('page-chart-1280x860.png');
+  await saveScreenshot(session, 'page-chart-1280x860.png');
   await session.setWindowRect({ width: 900, height: 640 });
   await session.waitFor('return window.innerWidth <= 900');
-  await saveScreenshot('page-chart-900x640.png');
+  await saveScreenshot(session, 'page-chart-900x640.png');
   await session.setWindowRect({ width: 1280, height: 860 });
 });
 
@@ -118,7 +102,7 @@ test('manual coordinates with an offset', async () => {
     'Принято UTC−04:30. По Гринвичу: 1990-05-17 19:00',
   );
   assert.equal((await tableRows()).length, 13);
-  await saveScreenshot('page-manual-1280x860.png');
+  await saveScreenshot(session, 'page-manual-1280x860.png');
   await session.click(await session.find('input[type=checkbox]'));
 });
 

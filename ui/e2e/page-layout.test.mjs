@@ -3,17 +3,14 @@
 // typed day first with a 24-hour time whatever the locale, the form-check
 // messages are Russian, every control, note and table row can be scrolled
 // into view uncovered while the chart keeps its place, and focus stays usable.
-// Screenshots of the window go to TELLAVOR_ARTIFACT_DIR.
+// Screenshots of the window go to TELLAVOR_ARTIFACT_DIR (see page.mjs).
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { fieldSelector, setField, untilRequestEnds } from './page.mjs';
+import { fieldSelector, saveScreenshot, setField, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
-const artifacts = process.env.TELLAVOR_ARTIFACT_DIR;
 const TAB = '\uE004';
 const ENTER = '\uE007';
 
@@ -33,17 +30,6 @@ async function withSession(env, body) {
   }
 }
 
-async function saveScreenshot(session, name) {
-  if (!artifacts) return;
-  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
-  mkdirSync(artifacts, { recursive: true });
-  const png = await session.screenshot();
-  if (png === null) {
-    console.log(`no screenshot ${name}: the web view did not answer`);
-    return;
-  }
-  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
-}
 
 async function resize(session, width, height) {
   await session.setWindowRect({ width, height });

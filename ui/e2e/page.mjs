@@ -1,6 +1,8 @@
 // What the end-to-end scripts do to the page: find a form field by its label,
-// set a field's value as its own control would, and wait for a chart request
-// to end.
+// set a field's value as its own control would, wait for a chart request to
+// end, and keep a screenshot of the window.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 // A page expression for the input under the label whose text is `label`.
 export const fieldSelector = (label) =>
@@ -32,4 +34,20 @@ export async function untilRequestEnds(session, action) {
   );
   await action();
   await session.waitFor('return window.__requestEnded', 30000);
+}
+
+// Saves the window as <TELLAVOR_ARTIFACT_DIR>/<name> (nothing without the
+// folder). The driver's snapshot shows what was last painted, so the page
+// paints its latest changes (an open list, a new chart) first.
+export async function saveScreenshot(session, name) {
+  const artifacts = process.env.TELLAVOR_ARTIFACT_DIR;
+  if (!artifacts) return;
+  await session.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+  mkdirSync(artifacts, { recursive: true });
+  const png = await session.screenshot();
+  if (png === null) {
+    console.log(`no screenshot ${name}: the web view did not answer`);
+    return;
+  }
+  writeFileSync(join(artifacts, name), Buffer.from(png, 'base64'));
 }
