@@ -348,17 +348,22 @@ void write_cusp_line(Svg& svg, const CuspLine& line, const ChartTheme& theme) {
   svg.close("g");
 }
 
+// A group of centred labels in the theme's font.
+void open_label_group(Svg& svg, std::string_view fill, double size, const ChartTheme& theme) {
+  svg.open("g")
+      .attr("fill", fill)
+      .attr("font-family", theme.font_family)
+      .num("font-size", size)
+      .attr("text-anchor", "middle")
+      .start();
+}
+
 // The wheel's axes and cusps, then its house and axis labels with their degree.
 void write_houses(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix,
                   const ChartTheme& theme) {
   svg.open("g").id("houses", id_suffix).attr("fill", "none").start();
   for (const CuspLine& line : *wheel.cusp_lines) write_cusp_line(svg, line, theme);
-  svg.open("g")
-      .attr("fill", theme.house_label_fill)
-      .attr("font-family", theme.font_family)
-      .num("font-size", theme.house_label_size)
-      .attr("text-anchor", "middle")
-      .start();
+  open_label_group(svg, theme.house_label_fill, theme.house_label_size, theme);
   for (const HouseLabel& label : wheel.house_labels) {
     svg.open("text")
         .point("x", "y", label.point)
@@ -416,12 +421,7 @@ void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
         .end();
   }
   svg.close("g");
-  svg.open("g")
-      .attr("fill", theme.degree_label_fill)
-      .attr("font-family", theme.font_family)
-      .num("font-size", theme.degree_label_size)
-      .attr("text-anchor", "middle")
-      .start();
+  open_label_group(svg, theme.degree_label_fill, theme.degree_label_size, theme);
   for (const PlacedBody& body : wheel.bodies) {
     if (body.show_label) {
       const std::uint32_t minutes = body.placement->longitude.arc_minutes;

@@ -13,6 +13,7 @@
 #include "platform/shell/page_assets.hpp"
 #include "platform/shell/plugins.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/shell/updater/updater.hpp"
 #include "src/context.hpp"
 #include "src/engine.hpp"
 #include "src/invoke_handler.hpp"
@@ -41,7 +42,7 @@ shell::Context generated_context_thread() { return generated_context(shell::page
   // Downloads live in a folder of our own; what an earlier run left there
   // (a transfer cut short, an update never installed) goes now.
   const auto downloads = update_download_dir(APP_IDENTIFIER);
-  clear_update_leftovers(downloads);
+  shell::clear_download_leftovers(downloads);
   shell::UpdaterPluginOptions updater;
   updater.download_dir = downloads;
 

@@ -1,17 +1,13 @@
 // Thread with a chosen stack size through POSIX threads (std::thread cannot set it).
 #include "src/startup.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace tellavor::app {
 
@@ -69,42 +65,6 @@ std::filesystem::path user_cache_dir() {
 
 std::filesystem::path update_download_dir(std::string_view identifier) {
   return user_cache_dir() / identifier / "updates";
-}
-
-bool is_update_leftover_name(std::string_view name) {
-  if (!name.starts_with(UPDATE_LEFTOVER_PREFIX)) return false;
-  name.remove_prefix(UPDATE_LEFTOVER_PREFIX.size());
-  if (name.size() != 6) return false;
-  for (char c : name) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
-std::size_t clear_update_leftovers(const std::filesystem::path& dir) {
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (dfd < 0) return 0;
-  DIR* d = ::fdopendir(dfd);
-  if (!d) {
-    ::close(dfd);
-    return 0;
-  }
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) {
-    if (is_update_leftover_name(e->d_name)) names.emplace_back(e->d_name);
-  }
-  std::size_t removed = 0;
-  for (const auto& name : names) {
-    // Looked at through the folder's descriptor and without following links,
-    // so only the entry itself is judged and only it is removed.
-    struct stat info {};
-    if (::fstatat(dfd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    if (::unlinkat(dfd, name.c_str(), 0) == 0) ++removed;
-  }
-  ::closedir(d);
-  return removed;
 }
 
 }  // namespace tellavor::app

@@ -36,15 +36,4 @@ std::filesystem::path user_cache_dir();
 // by the updater when it first downloads).
 std::filesystem::path update_download_dir(std::string_view identifier);
 
-// The updater names its downloads "tellavor-update-" and six letters or digits.
-inline constexpr std::string_view UPDATE_LEFTOVER_PREFIX = "tellavor-update-";
-bool is_update_leftover_name(std::string_view name);
-
-// Deletes the downloads an earlier run left behind (killed mid-transfer, or
-// never installed): only regular files of our own directly inside `dir` whose
-// names follow the updater's pattern; links, folders and other names are left
-// alone, and a `dir` that is itself a link is not entered. Answers how many
-// files went; a missing folder is no fault.
-std::size_t clear_update_leftovers(const std::filesystem::path& dir);
-
 }  // namespace tellavor::app

@@ -95,20 +95,23 @@ Error custom_error(std::string message) {
   return e;
 }
 
-Error invalid_type(std::string found, std::string_view expecting) {
-  std::string m = "invalid type: ";
-  m += found;
-  m += ", expected ";
-  m.append(expecting);
+namespace {
+
+// "<what>: <found>, expected <expecting>".
+Error found_but_expected(std::string_view what, std::string_view found, std::string_view expecting) {
+  std::string m(what);
+  m.append(": ").append(found).append(", expected ").append(expecting);
   return custom_error(std::move(m));
 }
 
+}  // namespace
+
+Error invalid_type(std::string found, std::string_view expecting) {
+  return found_but_expected("invalid type", found, expecting);
+}
+
 Error invalid_value(std::string found, std::string_view expecting) {
-  std::string m = "invalid value: ";
-  m += found;
-  m += ", expected ";
-  m.append(expecting);
-  return custom_error(std::move(m));
+  return found_but_expected("invalid value", found, expecting);
 }
 
 Error invalid_length(std::size_t len, std::string_view expecting) {

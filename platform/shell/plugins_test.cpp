@@ -41,6 +41,15 @@ shell::Answer call(shell::Plugin& plugin, shell::AppHandle& app, FakeControl& co
   return future.get();
 }
 
+// Version 0.4.1 checking the loopback server's /latest.json with the maker's key.
+shell::Context updater_context(const TlsServer& server, const MinisignMaker& maker) {
+  shell::Context context;
+  context.identity.version = "0.4.1";
+  context.updater.endpoints = {server.url("/latest.json")};
+  context.updater.pubkey = maker.key_setting();
+  return context;
+}
+
 }  // namespace
 
 TEST(UpdaterPlugin, CheckDownloadInstallClose) {
@@ -58,11 +67,7 @@ TEST(UpdaterPlugin, CheckDownloadInstallClose) {
   std::ofstream(target) << "old";
 
   auto plugin = shell::make_updater_plugin({server.ca_file().string(), dir, target});
-  shell::Context context;
-  context.identity.version = "0.4.1";
-  context.updater.endpoints = {server.url("/latest.json")};
-  context.updater.pubkey = maker.key_setting();
-  ASSERT_TRUE(plugin->setup(context));
+  ASSERT_TRUE(plugin->setup(updater_context(server, maker)));
   shell::AppHandle app({}, [] { return std::expected<fs::path, std::string>("/"); }, 2);
   FakeControl control;
 
@@ -124,11 +129,7 @@ TEST(UpdaterPlugin, TimeOutsThatAreNotPositiveWholeNumbersAreRefused) {
                TlsServer::answer(R"({"version":"0.5.0","platforms":{"linux-x86_64":{"url":")" + server.url("/f") +
                                  R"(","signature":")" + base64(maker.sign("x")) + R"("}}})"));
   auto plugin = shell::make_updater_plugin({server.ca_file().string(), {}, "/nonexistent/tellavor"});
-  shell::Context context;
-  context.identity.version = "0.4.1";
-  context.updater.endpoints = {server.url("/latest.json")};
-  context.updater.pubkey = maker.key_setting();
-  ASSERT_TRUE(plugin->setup(context));
+  ASSERT_TRUE(plugin->setup(updater_context(server, maker)));
   shell::AppHandle app({}, [] { return std::expected<fs::path, std::string>("/"); }, 2);
   FakeControl control;
   auto found = call(*plugin, app, control, "check", R"({"timeout":null})");  // null: the default

@@ -1,6 +1,7 @@
 // Update check, download with signature check, and install by atomic rename.
 #include "platform/shell/updater/updater.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,44 @@ bool write_all(int fd, const char* data, std::size_t n) {
 std::uint64_t default_max_download_bytes() {
   static_assert(TELLAVOR_UPDATE_MAX_BYTES > 0, "the download limit must be positive");
   return static_cast<std::uint64_t>(TELLAVOR_UPDATE_MAX_BYTES);
+}
+
+bool is_download_name(std::string_view name) {
+  constexpr std::string_view prefix = DOWNLOAD_NAME_PATTERN.substr(0, DOWNLOAD_NAME_PATTERN.find('X'));
+  constexpr std::size_t unique = DOWNLOAD_NAME_PATTERN.size() - prefix.size();
+  if (!name.starts_with(prefix)) return false;
+  name.remove_prefix(prefix.size());
+  if (name.size() != unique) return false;
+  for (char c : name) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+std::size_t clear_download_leftovers(const std::filesystem::path& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (dfd < 0) return 0;
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    if (is_download_name(e->d_name)) names.emplace_back(e->d_name);
+  }
+  std::size_t removed = 0;
+  for (const auto& name : names) {
+    // Looked at through the folder's descriptor and without following links,
+    // so only the entry itself is judged and only it is removed.
+    struct stat info {};
+    if (::fstatat(dfd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::unlinkat(dfd, name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 std::expected<void, std::string> prepare_private_dir(const std::filesystem::path& dir) {

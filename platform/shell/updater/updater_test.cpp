@@ -326,3 +326,47 @@ TEST(InstallExecutable, AFailedRenameKeepsTheOldFile) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(dir.entries(), 2u);
 }
+
+TEST(DownloadLeftovers, OnlyOurOwnFilesGo) {
+  ScratchDir s;
+  const fs::path dir = s.path / "updates";
+  fs::create_directory(dir);
+  const fs::path outside = s.path / "keep-target";
+  std::ofstream(outside) << "precious";
+  fs::create_directory(s.path / "keep-dir");
+  std::ofstream(s.path / "keep-dir" / "tellavor-update-Inside") << "x";
+
+  const std::vector<std::string> removed = {"tellavor-update-AbC123", "tellavor-update-zzzzzz",
+                                            "tellavor-update-000000"};
+  for (const auto& n : removed) std::ofstream(dir / n) << "partial download";
+  // Other names, a link of our pattern (its target stays), a folder of our pattern.
+  for (const char* n : {"tellavor-update-AbC12", "tellavor-update-AbC1234", "tellavor-update-Ab_123",
+                        "tellavor-update-", "tellavor-install-AbC123", "Tellavor-update-AbC123", "notes.txt"}) {
+    std::ofstream(dir / n) << "not ours";
+  }
+  fs::create_symlink(outside, dir / "tellavor-update-LnK123");
+  fs::create_symlink(s.path / "keep-dir", dir / "tellavor-update-LnKdir");
+  fs::create_directory(dir / "tellavor-update-DiR123");
+  std::ofstream(dir / "tellavor-update-DiR123" / "tellavor-update-Nested") << "x";
+
+  EXPECT_EQ(shell::clear_download_leftovers(dir), removed.size());
+  for (const auto& n : removed) EXPECT_FALSE(fs::exists(fs::symlink_status(dir / n))) << n;
+  std::size_t left = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++left;
+  }
+  EXPECT_EQ(left, 10u);
+  EXPECT_TRUE(fs::is_symlink(dir / "tellavor-update-LnK123"));
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_TRUE(fs::exists(s.path / "keep-dir" / "tellavor-update-Inside"));
+  EXPECT_TRUE(fs::exists(dir / "tellavor-update-DiR123" / "tellavor-update-Nested"));
+
+  // A missing folder is no fault, and a folder reached through a link is not entered.
+  EXPECT_EQ(shell::clear_download_leftovers(s.path / "missing"), 0u);
+  std::ofstream(dir / "tellavor-update-Again1") << "x";
+  fs::create_directory_symlink(dir, s.path / "linked");
+  EXPECT_EQ(shell::clear_download_leftovers(s.path / "linked"), 0u);
+  EXPECT_TRUE(fs::exists(dir / "tellavor-update-Again1"));
+}
