@@ -256,6 +256,20 @@ void write_frame(Svg& svg, const RenderChart& chart, const ChartLayout& layout,
   }
 }
 
+// A group of stroked glyph outlines; the width is in the glyphs' own units,
+// which their transform scales.
+void open_glyph_group(Svg& svg, std::string_view id, std::string_view id_suffix, std::string_view stroke,
+                      double width) {
+  svg.open("g")
+      .id(id, id_suffix)
+      .attr("fill", "none")
+      .attr("stroke", stroke)
+      .num("stroke-width", width)
+      .attr("stroke-linecap", "round")
+      .attr("stroke-linejoin", "round")
+      .start();
+}
+
 // The zodiac band: its fill, the sign sectors, the band's rings and sector
 // borders, the sign glyphs and the degree ticks.
 void write_zodiac(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) {
@@ -287,14 +301,7 @@ void write_zodiac(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) 
     svg.open("line").point("x1", "y1", s.outer_start).point("x2", "y2", s.inner_start).end();
   }
   svg.close("g");
-  svg.open("g")
-      .attr("id", "signs")
-      .attr("fill", "none")
-      .attr("stroke", theme.sign_glyph_stroke)
-      .num("stroke-width", theme.sign_glyph_width / theme.sign_glyph_scale)
-      .attr("stroke-linecap", "round")
-      .attr("stroke-linejoin", "round")
-      .start();
+  open_glyph_group(svg, "signs", "", theme.sign_glyph_stroke, theme.sign_glyph_width / theme.sign_glyph_scale);
   for (const SignSector& s : layout.sectors) {
     svg.open("path")
         .transform(s.glyph_point, theme.sign_glyph_scale)
@@ -397,14 +404,8 @@ void write_bodies(Svg& svg, const WheelLayout& wheel, std::string_view id_suffix
         .end();
   }
   svg.close("g");
-  svg.open("g")
-      .id("planets", id_suffix)
-      .attr("fill", "none")
-      .attr("stroke", theme.body_glyph_stroke)
-      .num("stroke-width", theme.body_glyph_width / theme.body_glyph_scale)
-      .attr("stroke-linecap", "round")
-      .attr("stroke-linejoin", "round")
-      .start();
+  open_glyph_group(svg, "planets", id_suffix, theme.body_glyph_stroke,
+                   theme.body_glyph_width / theme.body_glyph_scale);
   for (const PlacedBody& body : wheel.bodies) {
     const ChartBody glyph = body.placement->body;
     if (glyph == ChartBody::Lilith) {

@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { setField } from '../ui/e2e/page.mjs';
+import { typeBirth } from '../ui/e2e/page.mjs';
 import { startSession } from '../ui/e2e/webdriver.mjs';
 
 const root = process.env.TELLAVOR_INSTALL_ROOT;
@@ -28,13 +28,7 @@ after(async () => {
 
 
 test('the installed program draws a chart', async () => {
-  await setField(session, 'Имя', 'Анна');
-  await setField(session, 'Дата рождения', '1990-05-17');
-  await setField(session, 'Местное время', '14:30');
-  const city = await session.find('[role=combobox]');
-  await session.click(city);
-  await session.sendKeys(city, 'москва');
-  await session.waitFor('return document.querySelectorAll("[role=listbox] [role=option][id]").length > 0');
+  const city = await typeBirth(session, 'москва');
   await session.sendKeys(city, ENTER);
   assert.equal(await session.execute('return document.querySelector("[role=combobox]").value'), 'Москва');
   await session.execute('document.querySelector("form button[type=submit]").click()');

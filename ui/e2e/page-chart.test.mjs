@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { saveScreenshot, setField, untilRequestEnds } from './page.mjs';
+import { saveScreenshot, setField, typeBirth, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
@@ -40,13 +40,7 @@ const submit = () =>
   untilRequestEnds(session, () => session.execute('document.querySelector("form button[type=submit]").click()'));
 
 test('a city picked with the keyboard gives the chart and thirteen rows', async () => {
-  await setField(session, 'Имя', 'Анна');
-  await setField(session, 'Дата рождения', '1990-05-17');
-  await setField(session, 'Местное время', '14:30');
-  const city = await session.find('[role=combobox]');
-  await session.click(city);
-  await session.sendKeys(city, 'москва');
-  await session.waitFor('return document.querySelectorAll("[role=listbox] [role=option][id]").length > 0');
+  const city = await typeBirth(session, 'москва');
   const options = await session.execute(
     'return [...document.querySelectorAll("[role=listbox] [role=option]")].map((o) => o.textContent)',
   );

@@ -1,6 +1,6 @@
 // What the end-to-end scripts do to the page: find a form field by its label,
-// set a field's value as its own control would, wait for a chart request to
-// end, and keep a screenshot of the window.
+// set a field's value as its own control would, fill in a birth and type a
+// city, wait for a chart request to end, and keep a screenshot of the window.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -17,6 +17,19 @@ export function setField(session, label, value) {
      field.dispatchEvent(new Event('input', { bubbles: true }));`,
     [value],
   );
+}
+
+// Fills in Анна, 1990-05-17 14:30 and types `query` into the city field until
+// the list offers a city; returns the city field.
+export async function typeBirth(session, query) {
+  await setField(session, 'Имя', 'Анна');
+  await setField(session, 'Дата рождения', '1990-05-17');
+  await setField(session, 'Местное время', '14:30');
+  const city = await session.find('[role=combobox]');
+  await session.click(city);
+  await session.sendKeys(city, query);
+  await session.waitFor('return document.querySelectorAll("[role=listbox] [role=option][id]").length > 0');
+  return city;
 }
 
 // Runs `action` and waits until the chart request it starts has ended: the
