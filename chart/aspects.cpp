@@ -58,16 +58,6 @@ const std::optional<std::vector<AspectKind>>& effective_kinds(const AspectOption
   return layer.kinds ? layer.kinds : chart.kinds;
 }
 
-// The first placement of each body on a wheel.
-std::array<const BodyPlacement*, BODY_COUNT> first_placements(const WheelSpec& wheel) {
-  std::array<const BodyPlacement*, BODY_COUNT> out{};
-  for (const BodyPlacement& p : wheel.placements) {
-    auto& slot = out[static_cast<std::size_t>(p.body)];
-    if (slot == nullptr) slot = &p;
-  }
-  return out;
-}
-
 // Exact values with at most FIXED_PLACES fraction digits are also held as integers in
 // units of 10^-FIXED_PLACES arcsecond: 2^32 arcseconds × 10^28 still fits 128 bits. The
 // automatic search uses them to avoid digit lists; longer fractions take the digit path.
@@ -314,6 +304,15 @@ std::expected<void, RenderError> validate_aspect_layers(const ChartSpec& chart) 
     }
   }
   return {};
+}
+
+std::array<const BodyPlacement*, BODY_COUNT> first_placements(const WheelSpec& wheel) {
+  std::array<const BodyPlacement*, BODY_COUNT> out{};
+  for (const BodyPlacement& p : wheel.placements) {
+    auto& slot = out[static_cast<std::size_t>(p.body)];
+    if (slot == nullptr) slot = &p;
+  }
+  return out;
 }
 
 }  // namespace tellavor::chart

@@ -3,6 +3,7 @@
 // drawn. Separations and orbs are exact arcsecond values; no float decides an aspect.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -45,6 +46,9 @@ ExactArcseconds separation(const ExactArcseconds& a, const ExactArcseconds& b);
 // automatic aspects of every automatic layer, numbered after all manual lines. Every
 // automatic layer's wheel indices must be valid.
 std::vector<AspectEntry> compute_aspects(const ChartSpec& chart);
+
+// The first placement of each body on a wheel (null where it has none).
+std::array<const BodyPlacement*, BODY_COUNT> first_placements(const WheelSpec& wheel);
 
 // The first placement of `body` on wheel `wheel`; when it is missing, appends a NotPlaced
 // fault at `field` (From or To) carrying `location` and the wheel's name as chart name.

@@ -112,6 +112,12 @@ class Svg {
   Svg& content_start() { return raw('>'); }
   // Ends a text element: its content (already escaped) and closing tag.
   void content(std::string_view body, std::string_view tag) { content_start().raw(body).close(tag); }
+  // The same for a text of the chart's own, escaped here.
+  void escaped_content(std::string_view text, std::string_view tag) {
+    std::string escaped;
+    write_xml_escaped(escaped, text);
+    content(escaped, tag);
+  }
 
  private:
   [[gnu::always_inline]] void room(std::size_t n) {
@@ -235,15 +241,11 @@ void write_frame(Svg& svg, const RenderChart& chart, const ChartLayout& layout,
   }
   svg.start();
   if (layout.title) {
-    std::string escaped;
-    write_xml_escaped(escaped, *layout.title);
-    svg.open("title").content(escaped, "title");
+    svg.open("title").escaped_content(*layout.title, "title");
   }
   const std::string description = description_of(chart);
   if (!description.empty()) {
-    std::string escaped;
-    write_xml_escaped(escaped, description);
-    svg.open("desc").content(escaped, "desc");
+    svg.open("desc").escaped_content(description, "desc");
   }
   if (theme.background_fill) {
     svg.open("rect")
@@ -577,10 +579,8 @@ void write_legend(Svg& svg, const ChartLayout& layout, const ChartTheme& theme) 
     const WheelLayout& wheel = layout.wheels[i];
     const Point row{layout.legend_origin.x, layout.legend_origin.y + 22.0 * static_cast<double>(i)};
     write_numbered_dot(svg, row, wheel.colour, i + 1);
-    std::string label;
-    write_xml_escaped(label, wheel.legend_label);
     svg.open("text").num("x", row.x + 16.0).num("y", row.y + 4.0).attr("text-anchor", "start")
-        .content(label, "text");
+        .escaped_content(wheel.legend_label, "text");
   }
   svg.close("g");
   svg.close("g");

@@ -2,6 +2,7 @@
 // from zero, and XML escaping that never lets a control character through.
 #include "chart/render.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,26 +15,6 @@ constexpr char TWO_DIGITS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-// Writes u in decimal at `out`; returns the end. The digits are placed from the
-// right once their count is known, two at a time.
-char* write_decimal(char* out, std::uint64_t u) {
-  unsigned digits = 1;
-  for (std::uint64_t bound = 10; digits < 20 && u >= bound; bound *= 10) ++digits;
-  char* const end = out + digits;
-  char* p = end;
-  while (u >= 100) {
-    p -= 2;
-    std::memcpy(p, TWO_DIGITS + 2 * (u % 100), 2);
-    u /= 100;
-  }
-  if (u >= 10) {
-    std::memcpy(p - 2, TWO_DIGITS + 2 * u, 2);
-  } else {
-    p[-1] = static_cast<char>('0' + u);
-  }
-  return end;
-}
 
 // Writes the signed count of hundredths: the integer part, then the fraction
 // without its trailing zeros.
@@ -53,7 +34,7 @@ std::size_t write_hundredths(char* out, bool negative, std::uint64_t u) {
     std::memcpy(p + 1, TWO_DIGITS + 2 * (whole % 100), 2);
     p += 3;
   } else {
-    p = write_decimal(p, whole);
+    p = std::to_chars(p, out + SVG_NUMBER_MAX, whole).ptr;
   }
   if (frac != 0) {
     *p++ = '.';

@@ -28,7 +28,7 @@ struct Copy {
   int fd = -1;
 
   Copy() {
-    std::ifstream in(std::string(TELLAVOR_FUZZ_RESOURCE_DIR) + "/de441-1800-2200.ephem", std::ios::binary);
+    std::ifstream in(TELLAVOR_SOURCE_DIR "/resources/de441-1800-2200.ephem", std::ios::binary);
     original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     check(original.size() > astronomy::COMPACT_PREFIX_BYTES + astronomy::COMPACT_TRAILER_BYTES, "the file is there");
     const char* shm = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";

@@ -19,7 +19,7 @@ namespace {
 namespace shell = tellavor::platform::shell;
 using tellavor::fuzz::check;
 
-const std::string TESTDATA = TELLAVOR_FUZZ_UPDATER_TESTDATA;
+const std::string TESTDATA = TELLAVOR_SOURCE_DIR "/platform/shell/updater/testdata";
 
 std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tellavor::app;
   static Engine engine;
   static const ResolveResource resolve = [](std::string_view name) -> std::expected<std::filesystem::path, std::string> {
-    return std::filesystem::path(TELLAVOR_FUZZ_RESOURCE_DIR) / name;
+    return std::filesystem::path(TELLAVOR_SOURCE_DIR "/resources") / name;
   };
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = read_natal_args(text);

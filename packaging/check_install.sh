@@ -3,10 +3,10 @@
 # the program and its ephemeris file in one folder with bin/tellavor linking
 # to it, a valid desktop entry and AppStream metainfo under the application
 # identifier, and the icon in the hicolor theme at every size.
-#   check_install.sh <build-dir> <destdir> <source-dir> <png sizes...>
+#   check_install.sh <build-dir> <destdir> <source-dir> <version> <png sizes...>
 set -euo pipefail
-build=$1 dest=$2 src=$3
-shift 3
+build=$1 dest=$2 src=$3 version=$4
+shift 4
 sizes=("$@")
 id=com.tellavor.desktop
 failures=0
@@ -39,7 +39,7 @@ meta=$usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$meta" || fail "appstreamcli validate $meta"
 grep -q "<id>$id</id>" "$meta" || fail "metainfo id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "metainfo launchable"
-grep -q '<release version="0.4.1"' "$meta" || fail "metainfo release 0.4.1"
+grep -q "<release version=\"$version\"" "$meta" || fail "metainfo release $version"
 for notice in GeoNames 'CC BY 4.0' iso3166-2-db 'MIT License' 'IANA time-zone database' Unicode JPL; do
   grep -q "$notice" "$meta" || fail "metainfo lacks the attribution '$notice'"
 done

@@ -8,12 +8,11 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { typeBirth } from '../ui/e2e/page.mjs';
+import { ENTER, typeBirth } from '../ui/e2e/page.mjs';
 import { startSession } from '../ui/e2e/webdriver.mjs';
 
 const root = process.env.TELLAVOR_INSTALL_ROOT;
 const binary = process.env.TELLAVOR_BINARY;
-const ENTER = '\uE007';
 let session;
 
 before(async () => {

@@ -13,7 +13,6 @@
 #include "platform/shell/page_assets.hpp"
 #include "platform/shell/plugins.hpp"
 #include "platform/shell/shell.hpp"
-#include "platform/shell/updater/updater.hpp"
 #include "src/context.hpp"
 #include "src/engine.hpp"
 #include "src/invoke_handler.hpp"
@@ -39,12 +38,10 @@ shell::Context generated_context_thread() { return generated_context(shell::page
 [[noreturn]] void run(std::vector<std::string> args) {
   bool automation = std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), "--automation") != args.end();
 
-  // Downloads live in a folder of our own; what an earlier run left there
-  // (a transfer cut short, an update never installed) goes now.
-  const auto downloads = update_download_dir(APP_IDENTIFIER);
-  shell::clear_download_leftovers(downloads);
+  // Downloads live in a folder of our own, which the updater clears of what
+  // earlier runs left there.
   shell::UpdaterPluginOptions updater;
-  updater.download_dir = downloads;
+  updater.download_dir = update_download_dir(APP_IDENTIFIER);
 
   shell::Builder builder;
   builder.plugin(shell::make_updater_plugin(std::move(updater)))

@@ -63,6 +63,14 @@ constexpr std::array<MeanOrTrue, 2> MEAN_OR_TRUE_PROPERTIES = {{
 
 constexpr std::array<std::string_view, 4> DEFAULT_WHEEL_IDS = {"A", "B", "C", "D"};
 
+// The path of a member of the object at `base`.
+std::string member(std::string_view base, std::string_view name) {
+  std::string out(base);
+  out += '.';
+  out += name;
+  return out;
+}
+
 std::string indexed(std::string_view base, std::size_t i) {
   std::string out(base);
   out += '[';
@@ -221,9 +229,7 @@ std::expected<void, DocumentErrors> Conversion::wheel_properties(const Wheel& w,
   for (const TextProperty& t : TEXT_PROPERTIES) {
     const std::optional<std::string>& value = w.*(t.member);
     if (!value) continue;
-    std::string item_path = path;
-    item_path.push_back('.');
-    item_path.append(t.name);
+    std::string item_path = member(path, t.name);
     auto text = check_xml_text(*value, item_path);
     if (!text) return std::unexpected(std::move(text.error()));
     wheel_builder.set_wheel_property(t.make(std::move(*text)), add(std::move(item_path)));
@@ -231,9 +237,7 @@ std::expected<void, DocumentErrors> Conversion::wheel_properties(const Wheel& w,
   for (const MeanOrTrue& choice : MEAN_OR_TRUE_PROPERTIES) {
     const std::optional<std::string>& value = w.*(choice.member);
     if (!value) continue;
-    std::string item_path = path;
-    item_path.push_back('.');
-    item_path.append(choice.name);
+    std::string item_path = member(path, choice.name);
     bool is_true;
     if (*value == choice.true_word) {
       is_true = true;

@@ -157,55 +157,6 @@ std::string number_text(double x) {
 
 namespace {
 
-// The exact arcseconds of the shortest decimal of x (0 < x < 360): its digits M
-// and exponent give x = M / 10^f, so the value is M * 3600 / 10^f, split into
-// whole seconds and fraction digits (trailing zeros dropped). The same value
-// the digit-by-digit conversion of the decimal text gives, without the texts;
-// none when f is too large for 128-bit arithmetic.
-std::optional<chart::ExactArcseconds> shortest_decimal_arcseconds(double x) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  const char* p = buf;
-  unsigned __int128 digits = 0;
-  int count = 0;
-  for (; p != res.ptr && *p != 'e'; ++p) {
-    if (*p == '.') continue;
-    digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    ++count;
-  }
-  if (p == res.ptr) return std::nullopt;
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
-  const int f = count - 1 - exponent;  // fraction digits of the plain decimal
-  if (f < 0 || f > 30) return std::nullopt;
-  unsigned __int128 power = 1;
-  for (int k = 0; k < f; ++k) power *= 10;
-  const unsigned __int128 seconds = digits * 3600;
-  const unsigned __int128 whole = seconds / power;
-  chart::ExactArcseconds out;
-  out.arcseconds = static_cast<std::uint32_t>(whole);
-  // The fraction's digits, last first; in 64 bits when they fit (up to 19).
-  auto write_fraction = [&out, f](auto rest) {
-    int places = f;
-    while (places > 0 && rest % 10 == 0) {
-      rest /= 10;
-      --places;
-    }
-    out.fraction.resize(static_cast<std::size_t>(places));
-    for (int k = places; k-- > 0;) {
-      out.fraction[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(rest % 10);
-      rest /= 10;
-    }
-  };
-  const unsigned __int128 rest = seconds - whole * power;
-  if (f <= 19) {
-    write_fraction(static_cast<std::uint64_t>(rest));
-  } else {
-    write_fraction(rest);
-  }
-  return out;
-}
-
 std::expected<Longitude, DocumentErrors> degrees_to_longitude(double x, std::string_view path) {
   const auto out_of_range = [&] {
     return std::unexpected(schema_error(std::string(path), "expected longitude in [0, 360)"));
@@ -222,11 +173,8 @@ std::expected<Longitude, DocumentErrors> degrees_to_longitude(double x, std::str
     lon.arc_minutes = m;
     return lon;
   }
-  auto exact = shortest_decimal_arcseconds(x);
-  if (!exact) {
-    const std::string text = number_text(x);
-    exact = chart::dms_to_arcseconds({std::string_view(text)}, 0);
-  }
+  const std::string text = number_text(x);
+  const auto exact = chart::dms_to_arcseconds({std::string_view(text)}, 0);
   if (!exact) return out_of_range();
   static_cast<chart::ExactArcseconds&>(lon) = *exact;
   lon.degrees = x;

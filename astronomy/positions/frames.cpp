@@ -163,8 +163,7 @@ std::array<FrameAtInstant, 5> frames_for_speed(double jd_tt, double h) noexcept 
   const double t = centuries(jd_tt);
   const std::array<double, 4> tk = {centuries(jd_tt + h), centuries(jd_tt - h), centuries(jd_tt + 2 * h),
                                     centuries(jd_tt - 2 * h)};
-  // Each difference of two such close numbers is exact, so t + dt[k] is tk[k].
-  const NutationAround n = nutation_iau2000a_around(t, {tk[0] - t, tk[1] - t, tk[2] - t, tk[3] - t});
+  const NutationAround n = nutation_iau2000a_around(t, tk);
   std::array<FrameAtInstant, 5> out;
   out[0] = frame_with(t, n.centre);
   for (std::size_t k = 0; k < 4; ++k) out[k + 1] = frame_with(tk[k], n.near[k]);

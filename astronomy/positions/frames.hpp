@@ -45,17 +45,16 @@ Precession long_term_precession(double t) noexcept;
 // summed from the last row to the first into one pair of totals.
 Nutation nutation_iau2000a(double t) noexcept;
 
-// The nutation at t and at the four instants of a speed's central difference,
-// t + dt[k] with dt = (h, -h, 2h, -2h) as the instants round them (in
+// The nutation at t and at the four instants tk of a speed's central
+// difference, t + h, t - h, t + 2h and t - 2h as the instants round them (in
 // centuries): the centre by the series, the others by angle addition from the
 // centre's sines and cosines, each term advanced by its argument's step. For
-// h up to 1/8 day they agree with nutation_iau2000a(t + dt[k]) within
-// 1e-17 rad.
+// h up to 1/8 day they agree with nutation_iau2000a(tk[k]) within 1e-17 rad.
 struct NutationAround {
   Nutation centre;
   std::array<Nutation, 4> near;
 };
-NutationAround nutation_iau2000a_around(double t, const std::array<double, 4>& dt) noexcept;
+NutationAround nutation_iau2000a_around(double t, const std::array<double, 4>& tk) noexcept;
 
 TrueFrame apply_nutation(const Matrix3& pb, double eps_a, double dpsi, double deps) noexcept;
 

@@ -25,7 +25,7 @@ void BM_nutation_iau2000a_around(benchmark::State& state) {
   double t = 0.123;
   const double h = 1.0 / 32 / 36525;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tellavor::astronomy::nutation_iau2000a_around(t, {h, -h, 2 * h, -2 * h}));
+    benchmark::DoNotOptimize(tellavor::astronomy::nutation_iau2000a_around(t, {t + h, t - h, t + 2 * h, t - 2 * h}));
     t += 1e-9;
   }
 }

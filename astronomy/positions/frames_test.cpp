@@ -108,9 +108,9 @@ TEST(Nutation, NearInstantsByAngleAdditionMatchTheSeries) {
     const double jd = 1721057.5 + k * (2561482.4 - 1721057.5) / 200 + 0.37 * k;
     for (double h : {1.0 / 32, 1.0 / 8}) {
       const double t = century(jd);
-      const double ts[4] = {century(jd + h), century(jd - h), century(jd + 2 * h), century(jd - 2 * h)};
-      const NutationAround around =
-          nutation_iau2000a_around(t, {ts[0] - t, ts[1] - t, ts[2] - t, ts[3] - t});
+      const std::array<double, 4> ts = {century(jd + h), century(jd - h), century(jd + 2 * h),
+                                        century(jd - 2 * h)};
+      const NutationAround around = nutation_iau2000a_around(t, ts);
       const Nutation centre = nutation_iau2000a(t);
       EXPECT_EQ(around.centre.dpsi, centre.dpsi);
       EXPECT_EQ(around.centre.deps, centre.deps);

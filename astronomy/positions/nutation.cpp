@@ -248,7 +248,22 @@ inline FourSteps four_steps(v2d sx, v2d cx, v2d e1, v2d e2, v2d e3) {
   return f;
 }
 
-// The series at the four instants t + dt[k] from the centre's sines and
+// The same with no remainders: the steps exactly x, -x, 2x and -2x.
+inline FourSteps four_steps(v2d sx, v2d cx) {
+  FourSteps f;
+  const v2d s2 = splat(2) * sx * cx, c2 = splat(1) - splat(2) * sx * sx;
+  f.s[0] = sx;
+  f.c[0] = cx;
+  f.s[1] = -sx;
+  f.c[1] = cx;
+  f.s[2] = s2;
+  f.c[2] = c2;
+  f.s[3] = -s2;
+  f.c[3] = c2;
+  return f;
+}
+
+// The series at the four instants tk[k] from the centre's sines and
 // cosines by angle addition, each term's step from the arguments as the series
 // reduces them at both instants, so each angle is the one the series itself
 // takes there, rounding and all. The steps of the last three are taken as
@@ -284,7 +299,7 @@ void sum_near(const std::array<double, 4>& tk, const SeriesAngles& g, const doub
   for (std::size_t i = 0; i < NPL; i += 2) {
     v2d sx, cx;
     small_sincos(load(pl_step + i), sx, cx);
-    const FourSteps f = four_steps(sx, cx, splat(0), splat(0), splat(0));
+    const FourSteps f = four_steps(sx, cx);
     const v2d s0 = load(g.pl_sin + i), c0 = load(g.pl_cos + i);
     const PlanetaryTerm& p = NUTATION_PLANETARY[i];
     const PlanetaryTerm& q = i + 1 < NPL ? NUTATION_PLANETARY[i + 1] : none;
@@ -307,17 +322,15 @@ Nutation nutation_iau2000a(double t) noexcept {
   return sum_series(t, g.ls_sin, g.ls_cos, g.pl_sin, g.pl_cos);
 }
 
-NutationAround nutation_iau2000a_around(double t, const std::array<double, 4>& dt) noexcept {
+NutationAround nutation_iau2000a_around(double t, const std::array<double, 4>& tk) noexcept {
   SeriesAngles g;
   series_angles(t, g);
   NutationAround out;
   out.centre = sum_series(t, g.ls_sin, g.ls_cos, g.pl_sin, g.pl_cos);
 
-  std::array<double, 4> tk;
   alignas(16) double ls_step[4][PLANETARY_PADDED_TERMS];
   alignas(16) double pl_step[PLANETARY_PADDED_TERMS];
   for (std::size_t k = 0; k < 4; ++k) {
-    tk[k] = t + dt[k];
     double args[5], moved[5];
     lunisolar_fundamentals(tk[k], args);
     argument_steps(g.ls_arg, args, 5, moved);

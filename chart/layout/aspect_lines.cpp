@@ -12,6 +12,7 @@
 #include <map>
 #include <tuple>
 
+#include "chart/aspects.hpp"
 #include "chart/longitude.hpp"
 #include "chart/themes.hpp"
 
@@ -264,16 +265,20 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
                       const ChartTheme& theme, std::vector<AspectLine>& aspect_lines) {
   const bool several = chart.wheels.size() > 1;
   auto polar = [&](double r, double a) { return polar_point(r, a - orientation); };
-  // Each placement's drawing angle, found once: a body is at the end of many lines.
-  std::vector<std::array<double, BODY_COUNT>> degrees(chart.wheels.size());
+  // Each placement's angle and point on the circle, found once: a body is at
+  // the end of many lines.
+  struct End {
+    const BodyPlacement* placement = nullptr;
+    double degrees = 0.0;
+    Point point;
+  };
+  std::vector<std::array<End, BODY_COUNT>> ends(chart.wheels.size());
   for (std::size_t w = 0; w < chart.wheels.size(); ++w) {
-    for (ChartBody body : ALL_BODIES) {
-      const auto& placements = chart.wheels[w].placements;
-      const auto it = std::find_if(placements.begin(), placements.end(),
-                                   [&](const BodyPlacement& p) { return p.body == body; });
-      if (it != placements.end()) {
-        degrees[w][static_cast<std::size_t>(body)] = arcseconds_to_degrees(it->longitude);
-      }
+    const auto first = first_placements(chart.wheels[w]);
+    for (std::size_t b = 0; b < BODY_COUNT; ++b) {
+      if (first[b] == nullptr) continue;
+      const double d = arcseconds_to_degrees(first[b]->longitude);
+      ends[w][b] = End{first[b], d, polar(radius, d)};
     }
   }
   DrawnLines out;
@@ -282,10 +287,10 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
   out.glyphs.reserve(records.size());
   for (const Merged& record : records) {
     const AspectEntry& entry = *record.entry;
-    const BodyPlacement& pa = find_placement(chart, entry.wheel_a, entry.body_a);
-    const BodyPlacement& pb = find_placement(chart, entry.wheel_b, entry.body_b);
-    const double u = degrees[entry.wheel_a][static_cast<std::size_t>(entry.body_a)];
-    const double v = degrees[entry.wheel_b][static_cast<std::size_t>(entry.body_b)];
+    const End& end_a = ends[entry.wheel_a][static_cast<std::size_t>(entry.body_a)];
+    const End& end_b = ends[entry.wheel_b][static_cast<std::size_t>(entry.body_b)];
+    const double u = end_a.degrees;
+    const double v = end_b.degrees;
     if (entry.kind == AspectKind::Conjunction) {
       double w = mod360(v - u);
       if (w > 180.0) w -= 360.0;
@@ -301,11 +306,11 @@ DrawnLines draw_lines(const RenderChart& chart, const std::vector<Merged>& recor
       aspect_lines.push_back(line);
       continue;
     }
-    const Point a = polar(radius, u);
-    const Point b = polar(radius, v);
+    const Point a = end_a.point;
+    const Point b = end_b.point;
     if (several) {
-      out.shared_ends[pa.longitude].push_back(SharedEnd{a, b, record.bits_a});
-      out.shared_ends[pb.longitude].push_back(SharedEnd{b, a, record.bits_b});
+      out.shared_ends[end_a.placement->longitude].push_back(SharedEnd{a, b, record.bits_a});
+      out.shared_ends[end_b.placement->longitude].push_back(SharedEnd{b, a, record.bits_b});
       add_endpoint_angle(out.endpoint_angles, mod360(u), record.bits_a);
       add_endpoint_angle(out.endpoint_angles, mod360(v), record.bits_b);
     }

@@ -64,10 +64,8 @@ Status read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) 
             r.push_key(std::string(key));
             return std::unexpected(r.stamp(unknown_field(key, shape.keys)));
           }
-          // `key` is a view the colon's reading may overwrite.
-          std::string owned(key);
           if (auto s = r.begin_member_value(); !s) return s;
-          r.push_key(std::move(owned));
+          r.push_key(std::string(key));
           if (auto s = r.skip_value(); !s) return s;
           r.pop();
           continue;

@@ -122,6 +122,9 @@ class UpdaterPlugin final : public Plugin {
     config.current_version = context.identity.version;
     config.ca_file = options_.ca_file;
     config.download_dir = options_.download_dir;
+    // What an earlier run left in our own download folder (a transfer cut
+    // short, an update never installed) goes now, before any download starts.
+    if (!config.download_dir.empty()) clear_download_leftovers(config.download_dir);
     updater_ = std::make_shared<const Updater>(std::move(config));
     // Resolved now: once an update has replaced the file, /proc/self/exe names
     // the replaced (deleted) one.

@@ -5,15 +5,20 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { saveScreenshot, setField, typeBirth, untilRequestEnds } from './page.mjs';
+import {
+  ARROW_DOWN,
+  ARROW_UP,
+  BACKSPACE,
+  ENTER,
+  ESCAPE,
+  saveScreenshot,
+  setField,
+  typeBirth,
+  untilRequestEnds,
+} from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
-const ENTER = '\uE007';
-const ARROW_DOWN = '\uE015';
-const ARROW_UP = '\uE013';
-const ESCAPE = '\uE00C';
-const BACKSPACE = '\uE003';
 let session;
 
 before(async () => {

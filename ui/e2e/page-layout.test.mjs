@@ -7,12 +7,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { fieldSelector, saveScreenshot, setField, untilRequestEnds } from './page.mjs';
+import { BACKSPACE, ENTER, TAB, fieldSelector, saveScreenshot, setField, untilRequestEnds } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
-const TAB = '\uE004';
-const ENTER = '\uE007';
 
 // The locale alone decides: nothing more specific may override LANG.
 const localeEnv = (lang) => ({ LANG: lang, LC_ALL: '', LC_TIME: '', LC_MESSAGES: '', LANGUAGE: '' });
@@ -128,7 +126,7 @@ for (const lang of ['C.UTF-8', 'en_US.UTF-8', 'ru_RU.UTF-8']) {
       // A refused submission's message comes into sight by itself, wherever the sidebar was scrolled.
       // With the sidebar at its top the line would start below the window.
       await session.execute(`${fieldSelector('Смещение от UTC, часы')}.select(); document.querySelector('aside').scrollTop = 0;`);
-      await session.pressKeys('\uE003' + ENTER);
+      await session.pressKeys(BACKSPACE + ENTER);
       const errorLine = await session.waitFor(
         `const line = document.querySelector('[role=alert]');
          if (!line) return null;

@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { ESCAPE } from './page.mjs';
 import { startSession } from './webdriver.mjs';
 
 const binary = process.env.TELLAVOR_BINARY;
-const ESCAPE = '\uE00C';
 let session;
 
 before(async () => {

@@ -1,8 +1,16 @@
-// What the end-to-end scripts do to the page: find a form field by its label,
+// What the end-to-end scripts do to the page: the keys they press, find a form field by its label,
 // set a field's value as its own control would, fill in a birth and type a
 // city, wait for a chart request to end, and keep a screenshot of the window.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+
+// WebDriver's codes of the keys the scripts press.
+export const TAB = '\uE004';
+export const ENTER = '\uE007';
+export const ESCAPE = '\uE00C';
+export const BACKSPACE = '\uE003';
+export const ARROW_UP = '\uE013';
+export const ARROW_DOWN = '\uE015';
 
 // A page expression for the input under the label whose text is `label`.
 export const fieldSelector = (label) =>

@@ -198,7 +198,7 @@ export function UpdateNotifier({ updater = shellUpdater }: { updater?: Updater }
     };
     document.addEventListener('keydown', onKeyDown);
     return () => document.removeEventListener('keydown', onKeyDown);
-  });
+  }, [closable, controller]);
 
   return (
     <>

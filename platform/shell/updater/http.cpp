@@ -8,6 +8,14 @@ namespace tellavor::platform::shell {
 
 namespace {
 
+// The body's length as the answer's headers announce it, if they do.
+std::optional<std::uint64_t> announced_length(CURL* curl) {
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(length);
+}
+
 struct Transfer {
   CURL* curl = nullptr;
   const HttpStart* on_start = nullptr;
@@ -22,18 +30,9 @@ struct Transfer {
   void start() {
     if (started) return;
     started = true;
-    curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (*on_start) (*on_start)(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+    if (*on_start) (*on_start)(announced_length(curl));
   }
 };
-
-std::optional<std::uint64_t> announced_length(CURL* curl) {
-  curl_off_t length = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(length);
-}
 
 // At the end of each header block: a final answer that announces more than
 // the limit is refused here, before a byte of its body is read.
@@ -74,13 +73,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return stop->stop_requested() ? 1 : 0;
 }
 
-}  // namespace
-
+// "256 MiB" for whole mebibytes, else "N bytes".
 std::string size_text(std::uint64_t bytes) {
   constexpr std::uint64_t MIB = 1024 * 1024;
   if (bytes != 0 && bytes % MIB == 0) return std::to_string(bytes / MIB) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
+
+}  // namespace
 
 std::expected<void, std::string> https_get(const std::string& url, const HttpOptions& options,
                                            const HttpStart& on_start, const HttpChunk& on_chunk) {

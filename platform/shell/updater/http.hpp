@@ -23,9 +23,6 @@ struct HttpOptions {
   std::uint64_t max_bytes = 0;
 };
 
-// "256 MiB" for whole mebibytes, else "N bytes".
-std::string size_text(std::uint64_t bytes);
-
 // Called once before the first piece, with Content-Length when announced.
 using HttpStart = std::function<void(std::optional<std::uint64_t> content_length)>;
 // Called for each piece of the body; false stops the transfer.

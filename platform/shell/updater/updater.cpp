@@ -13,10 +13,6 @@
 #include "platform/shell/updater/minisign.hpp"
 #include "platform/shell/updater/semver.hpp"
 
-#ifndef TELLAVOR_UPDATE_MAX_BYTES
-#define TELLAVOR_UPDATE_MAX_BYTES 268435456
-#endif
-
 namespace tellavor::platform::shell {
 
 namespace {
@@ -60,13 +56,16 @@ bool write_all(int fd, const char* data, std::size_t n) {
   return true;
 }
 
-}  // namespace
-
+// The build's limit on the size of a download (256 MiB by default).
 std::uint64_t default_max_download_bytes() {
   static_assert(TELLAVOR_UPDATE_MAX_BYTES > 0, "the download limit must be positive");
   return static_cast<std::uint64_t>(TELLAVOR_UPDATE_MAX_BYTES);
 }
 
+// Downloads are named after this pattern, the six X made unique by mkstemp.
+constexpr std::string_view DOWNLOAD_NAME_PATTERN = "tellavor-update-XXXXXX";
+
+// Whether `name` is one of ours: the pattern with its six X as letters or digits.
 bool is_download_name(std::string_view name) {
   constexpr std::string_view prefix = DOWNLOAD_NAME_PATTERN.substr(0, DOWNLOAD_NAME_PATTERN.find('X'));
   constexpr std::size_t unique = DOWNLOAD_NAME_PATTERN.size() - prefix.size();
@@ -79,6 +78,8 @@ bool is_download_name(std::string_view name) {
   }
   return true;
 }
+
+}  // namespace
 
 std::size_t clear_download_leftovers(const std::filesystem::path& dir) {
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);

@@ -32,22 +32,14 @@ struct UpdaterConfig {
   std::string target = std::string(UPDATE_TARGET);
   std::string ca_file;                 // tests only: extra trust anchors for the loopback server
   std::filesystem::path download_dir;  // empty: the system's temporary folder
-  std::uint64_t max_download_bytes = 0;  // zero takes the build's limit, default_max_download_bytes()
+  std::uint64_t max_download_bytes = 0;  // zero takes the build's limit (TELLAVOR_UPDATE_MAX_BYTES)
 };
 
-// The build's limit on the size of a download (TELLAVOR_UPDATE_MAX_BYTES, 256 MiB by default).
-std::uint64_t default_max_download_bytes();
-
-// Downloads are named after this pattern, the six X made unique by mkstemp.
-inline constexpr std::string_view DOWNLOAD_NAME_PATTERN = "tellavor-update-XXXXXX";
-
-// Whether `name` is one of ours: the pattern with its six X as letters or digits.
-bool is_download_name(std::string_view name);
-
 // Deletes the downloads an earlier run left behind (killed mid-transfer, or
-// never installed): only regular files of our own directly inside `dir` whose
-// names follow the pattern; links, folders and other names are left alone,
-// and a `dir` that is itself a link is not entered. Answers how many files
+// never installed): only regular files of our own directly inside `dir` named
+// as downloads are ("tellavor-update-" and six letters or digits); links,
+// folders and other names are left alone, and a `dir` that is itself a link is
+// not entered. Answers how many files
 // went; a missing folder is no fault.
 std::size_t clear_download_leftovers(const std::filesystem::path& dir);
 

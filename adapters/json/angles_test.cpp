@@ -4,7 +4,6 @@
 // instants and places and both house systems.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "adapters/json/records.hpp"
 #include "astronomy/natal/document.hpp"
 #include "astronomy/natal/natal.hpp"
+#include "astronomy/positions/testing/bundled_ephemeris.hpp"
 #include "chart/layout/layout.hpp"
 #include "chart/themes.hpp"
 #include "platform/json/reader.hpp"
@@ -23,9 +23,6 @@ namespace chart = tellavor::chart;
 namespace document = tellavor::document;
 
 namespace {
-
-const std::string EPHEMERIS =
-    (std::filesystem::path(TELLAVOR_BINARY_DIR) / "de441-1800-2200.ephem").string();
 
 struct Instant {
   std::string_view utc;
@@ -46,18 +43,12 @@ const astronomy::HouseSystem SYSTEMS[] = {astronomy::HouseSystem::Placidus,
 class ComputedAngles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto loaded = astronomy::load_compact(EPHEMERIS);
-    ASSERT_TRUE(loaded) << "build tellavor_ephemeris_resource first";
-    ephemeris_ = new astronomy::CompactEphemeris(std::move(*loaded));
-  }
-  static void TearDownTestSuite() {
-    delete ephemeris_;
-    ephemeris_ = nullptr;
+    ASSERT_NE(astronomy::testing::bundled_ephemeris(), nullptr) << "build tellavor_ephemeris_resource first";
   }
 
   // The engine's chart document for the instant.
   static std::string document_for(const Instant& at, astronomy::HouseSystem system) {
-    auto natal = astronomy::compute_natal(*ephemeris_, {at.site, std::string(at.utc), system});
+    auto natal = astronomy::compute_natal(*astronomy::testing::bundled_ephemeris(), {at.site, std::string(at.utc), system});
     EXPECT_TRUE(natal) << natal.error().message;
     if (!natal) return {};
     EXPECT_TRUE(natal->houses.has_value());
@@ -65,11 +56,7 @@ class ComputedAngles : public ::testing::Test {
     EXPECT_TRUE(text);
     return text ? *text : std::string();
   }
-
-  static astronomy::CompactEphemeris* ephemeris_;
 };
-
-astronomy::CompactEphemeris* ComputedAngles::ephemeris_ = nullptr;
 
 std::string system_name(astronomy::HouseSystem system) {
   return system == astronomy::HouseSystem::Koch ? "Koch" : "Placidus";
