@@ -4,7 +4,6 @@
 #include "astronomy/ephemeris_file/compact.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,14 +69,14 @@ struct Fd {
   }
 };
 
-// The file's buffer: aligned to 2 MiB and advised for transparent huge
-// pages, which roughly halves the cost of faulting in 44 MB while reading.
+// The file's buffer, in ordinary pages. Advised for transparent huge pages
+// it loaded faster only in a process started right after another one (28
+// against 45 ms on the test machine); in a program started after a pause,
+// which is when a user waits for the first chart, the kernel compacted memory
+// for each 2 MiB page while faulting them in and the load took 130-190 ms
+// against 50-75 ms in ordinary pages.
 CompactBuffer allocate_buffer(std::size_t size) {
-  constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
-  const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-  void* p = std::aligned_alloc(HUGE_PAGE, rounded);
-  if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
-  return CompactBuffer(static_cast<std::uint8_t*>(p));
+  return CompactBuffer(static_cast<std::uint8_t*>(std::malloc(size)));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ class EphemerisSource {
 inline constexpr std::pair<double, double> FULL_SUPPORTED_JD_RANGE{1721057.5, 2561482.5};
 inline constexpr std::pair<double, double> COMPACT_SUPPORTED_JD_RANGE{2378496.5, 2524958.5};
 
-// Owner of the loaded bytes (allocated by the loader with std::aligned_alloc).
+// Owner of the loaded bytes (allocated by the loader with std::malloc).
 struct CompactBufferFree {
   void operator()(std::uint8_t* p) const noexcept;
 };
